@@ -1,0 +1,32 @@
+# add_gauge(NAME <module name> VARIANT forwarding|host_default SOURCES ... [NO_DIST])
+#
+# Builds one gauge module NAME.gau from the frame and the gauge's own sources
+# (records, callbacks, resource script). Modules are lean: no C or C++ runtime,
+# no exception tables, KERNEL32 only, and the two exported records only.
+set(GAUGE_COMPILE_OPTIONS
+  -Os -Wall -Wextra -Werror
+  -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-stack-protector -fno-threadsafe-statics)
+set(GAUGE_LINK_OPTIONS
+  -nostdlib -nostartfiles -Wl,--entry,_DllMain@12 -Wl,--no-insert-timestamp -s)
+
+function(add_gauge)
+  cmake_parse_arguments(G "NO_DIST" "NAME;VARIANT" "SOURCES" ${ARGN})
+  add_library(${G_NAME} SHARED
+    ${CMAKE_SOURCE_DIR}/frame/module.cpp
+    ${CMAKE_SOURCE_DIR}/frame/${G_VARIANT}.cpp
+    ${G_SOURCES})
+  target_include_directories(${G_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/frame)
+  target_compile_options(${G_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_COMPILE_OPTIONS}>)
+  target_link_options(${G_NAME} PRIVATE ${GAUGE_LINK_OPTIONS})
+  target_link_libraries(${G_NAME} PRIVATE kernel32)
+  set_target_properties(${G_NAME} PROPERTIES PREFIX "" SUFFIX ".gau" OUTPUT_NAME ${G_NAME})
+  # windres finds the frame's version script and the gauge's bitmaps.
+  set_property(TARGET ${G_NAME} APPEND PROPERTY RC_INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/frame)
+  target_include_directories(${G_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT G_NO_DIST)
+    add_custom_command(TARGET ${G_NAME} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${GAUGES_DIST_DIR}
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${G_NAME}> ${GAUGES_DIST_DIR}/)
+  endif()
+endfunction()

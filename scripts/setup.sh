@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# One-time machine set-up shared by build.sh and test.sh: the cross compilers,
+# 32-bit Wine, the native libraries of the artwork generator, and a Wine prefix
+# of the project's own. Safe to run again; it only does what is missing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+need_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
+
+packages=(cmake make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
+          wine wine32:i386 googletest libstb-dev libcairo2-dev fonts-dejavu-core xvfb xauth)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  need_root dpkg --add-architecture i386
+  need_root apt-get update -q
+  need_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Some kernels (notably virtual machines without 32-bit compatibility mode) cannot
+# execute i386 programs, and 32-bit Wine is one. There we run the i386 side of Wine
+# under a user-mode CPU emulator registered with binfmt_misc. Emulators older than
+# 8.x cannot honour Wine's fixed low-memory reservations, so take a current one from
+# Debian's next release; only its static qemu-i386 binary is used, nothing is installed.
+if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+  emu=/usr/local/libexec/panelhost/qemu-i386
+  if [ ! -x "$emu" ]; then
+    echo "setup: this kernel cannot run i386 programs; fetching a user-mode emulator"
+    work=$(mktemp -d)
+    mkdir -p "$work/lists/partial"
+    echo 'deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main' > "$work/sources.list"
+    apt_opts=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
+              -o Dir::State::Lists="$work/lists" -o APT::Architectures::=amd64
+              -o APT::Sandbox::User=root)
+    need_root apt-get "${apt_opts[@]}" update -q >/dev/null
+    (cd "$work" && need_root apt-get "${apt_opts[@]}" download qemu-user >/dev/null)
+    dpkg-deb -x "$work"/qemu-user_*.deb "$work/x"
+    need_root install -D -m 0755 "$work/x/usr/bin/qemu-i386" "$emu"
+    rm -rf "$work"
+  fi
+  bf=/proc/sys/fs/binfmt_misc
+  [ -e "$bf/register" ] || need_root mount -t binfmt_misc binfmt_misc "$bf"
+  if [ -e "$bf/qemu-i386" ] && ! grep -q "interpreter $emu" "$bf/qemu-i386"; then
+    echo -1 | need_root tee "$bf/qemu-i386" >/dev/null
+  fi
+  if [ ! -e "$bf/qemu-i386" ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$emu"':F' \
+      | need_root tee "$bf/register" >/dev/null
+  fi
+  /lib/ld-linux.so.2 --version >/dev/null 2>&1 || { echo "setup: i386 programs still cannot run" >&2; exit 1; }
+fi
+
+# The project's own Wine prefix; the first start creates it and is the only slow one.
+# shellcheck source=scripts/wine-env.sh
+. "$root/scripts/wine-env.sh"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "setup: creating the Wine prefix in $WINEPREFIX"
+  wine wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+fi

@@ -1,0 +1,7 @@
+# Sourced: the environment every Wine run of this project uses, so nothing prompts.
+_wine_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX="${PANELHOST_WINEPREFIX:-$_wine_root/.wine}"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset _wine_root
