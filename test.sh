@@ -9,6 +9,7 @@ bash scripts/setup.sh
 if [ -f tools/artgen/CMakeLists.txt ]; then
   cmake -S tools/artgen -B build/native >/dev/null
   cmake --build build/native -j"$(nproc)"
+  build/native/artgen check .
 fi
 
 build=build/test

@@ -1,0 +1,58 @@
+// The artwork toolkit: what every gauge's picture description draws with.
+// A picture is a cairo drawing on a transparent canvas; it is written as an
+// uncompressed bottom-up BMP in which everything left transparent becomes
+// pure black, the gauges' transparent colour.
+#ifndef ARTGEN_ARTKIT_H
+#define ARTGEN_ARTKIT_H
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace art {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+constexpr Rgb hex(uint32_t rrggbb) { return { uint8_t(rrggbb >> 16), uint8_t(rrggbb >> 8), uint8_t(rrggbb) }; }
+
+void set_colour(cairo_t *cr, Rgb c, double alpha = 1.0);
+
+// Bearing in degrees clockwise from 12 o'clock about centre (cx, cy), at radius r.
+double bearing_x(double cx, double r, double bearing_deg);
+double bearing_y(double cy, double r, double bearing_deg);
+
+// A finished picture: 24-bit RGB pixels, rows top down.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb &at(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    Rgb at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// Draws on a transparent width x height canvas, then flattens it over pure
+// black: every pixel left fully transparent becomes 000000.
+Picture paint(int width, int height, const std::function<void(cairo_t *)> &draw);
+
+// BMP encodings the gauges embed: uncompressed, bottom-up rows padded to 4 bytes.
+std::vector<uint8_t> bmp24(const Picture &p, int pixels_per_metre = 2834);
+// 8 bits per pixel with a colour table; each pixel is the index of its exact colour.
+std::vector<uint8_t> bmp8(const Picture &p, const std::vector<Rgb> &palette, int pixels_per_metre = 2834);
+
+// Each gauge registers its bitmaps: a path relative to the project root and
+// the function that produces its bytes.
+struct Artwork {
+    std::string path;
+    std::function<std::vector<uint8_t>()> make;
+};
+std::vector<Artwork> &registry();
+struct Register {
+    Register(std::string path, std::function<std::vector<uint8_t>()> make);
+};
+
+} // namespace art
+
+#endif
