@@ -7,6 +7,8 @@
 
 #include "gauge.h"
 
+#include <stddef.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A picture, 0xAARRGGBB per pixel, rows top down.
+// A picture, 0xAARRGGBB per pixel (not premultiplied), rows top down.
 struct Image {
     int width = 0;
     int height = 0;
@@ -30,6 +32,14 @@ struct Image {
     uint32_t &at(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
+
+// Decodes a device-independent bitmap as a bitmap resource holds it: a
+// BITMAPINFOHEADER, for 8 bits a colour table, then bottom-up rows padded to
+// 4 bytes; uncompressed, one plane, 24 or 8 bits. Every pixel comes out opaque.
+// Throws Error on anything else; never reads outside data[0, size).
+Image decode_dib(const uint8_t *data, size_t size);
+// The bitmap resource resource_id of a module, under whatever language it stands.
+Image load_bitmap(HMODULE module, UINT32 resource_id);   // throws Error
 
 struct KeyEvent {
     UINT32 id;
@@ -47,6 +57,8 @@ public:
     // Records the event; KEY_GEAR_TOGGLE toggles the gear between 0 and 1.
     void trigger_key_event(UINT32 id, UINT32 value);
     const std::vector<KeyEvent> &events() const { return events_; }
+    // Token and value of every variable, in token order.
+    std::vector<std::pair<MODULE_VAR_TOKEN, FLOAT64>> variables() const;
 
 private:
     struct Variable {
@@ -70,20 +82,26 @@ public:
     HMODULE handle() const { return handle_; }
     MODULE_LINKAGE *linkage() const { return linkage_; }
     GAUGEHDR *header() const { return linkage_->gauge_table[0]; }
+    // Whether [address, address + size) lies inside the loaded module image.
+    bool holds(const void *address, size_t size) const;
 
 private:
+    void check();
     std::string path_;
     HMODULE handle_ = nullptr;
+    size_t image_size_ = 0;
     MODULE_LINKAGE *linkage_ = nullptr;
     MODULE_IMPORT *imports_ = nullptr;
 };
 
 // The mouse actions a pilot can make.
 enum class MouseAction { Left, Right, Middle, LeftDouble };
+UINT32 mouse_flags(MouseAction action);   // the MOUSE_* bit of an action
 
 // One panel instance of a module's gauge. Construction runs query, install and
 // initialize (with the service callback told before and after each stage);
-// destruction runs kill.
+// destruction runs kill. Several instances of one module share its records;
+// everything the host works out per instance lives here.
 class Gauge {
 public:
     Gauge(Module &module, Simulator &sim);
@@ -103,10 +121,22 @@ public:
     ELEMENT_HEADER *dynamic_element() const;  // the needle or icon over the root
     int width() const;
     int height() const;
+    // What the last update gave the dynamic element: the displayed value, and
+    // the needle's bearing or the icon's image.
+    FLOAT64 displayed_value() const;
+    double needle_degrees() const;
+    UINT32 icon_picture_shown() const;
+
+    // Element-list services on this instance; the host's service table and the
+    // host default lifecycle both come here.
+    struct State;
+    State &state() { return *state_; }
 
 private:
+    void run_stage(int stage, UINT32 argument);
     Module &module_;
     Simulator &sim_;
+    std::unique_ptr<State> state_;
 };
 
 // Scale math, as the host applies it.
@@ -114,10 +144,20 @@ private:
 double bearing(PIXPOINT pivot, PIXPOINT pt);
 // Bearing at which the needle stands for a displayed value: each entry's angle
 // is the bearing of its point, the angle runs clockwise from one entry to the
-// next, linearly in the value; outside the table it rests on the nearer end.
+// next, linearly in the value; outside the table it rests on the nearer end,
+// and a value that is not a number rests on the first entry.
 double needle_bearing(const ELEMENT_NEEDLE &needle, FLOAT64 value);
-// Image an icon of switch type 3 shows for a displayed value.
+// Image an icon of switch type 3 shows for a displayed value: the nearest
+// image by rounding (halves away from zero), clamped to the images there are;
+// a value that is not a number shows image 0.
 UINT32 icon_picture(const ELEMENT_ICON &icon, FLOAT64 value);
+
+// Drawing. With key, pure black source pixels are transparent.
+void blit(Image &dst, const Image &src, int x, int y, bool key);
+// Draws a needle bitmap (pointing to +x) turned to a bearing about its inner
+// point ofs, with that point on pivot of dst; anti-aliased, the key colour
+// filtered as fully transparent so that no dark fringe appears.
+void draw_needle(Image &dst, const Image &needle, PIXPOINT pivot, PIXPOINT ofs, double degrees, bool key);
 
 void write_png(const Image &image, const std::string &path);   // throws Error
 

@@ -1,0 +1,141 @@
+// Bitmap resources: the device-independent bitmap a module carries, decoded
+// with every size checked against the bytes there are before it is used.
+#include "panelhost.h"
+
+#include <stdio.h>
+
+namespace panelhost {
+
+namespace {
+
+constexpr size_t INFO_HEADER_SIZE = 40;   // BITMAPINFOHEADER
+constexpr uint32_t COLOUR_TABLE_MAX = 256;
+constexpr uint32_t ENTRY_BYTES = 4;       // RGBQUAD
+// Large enough for any panel, small enough that no size computation overflows.
+constexpr int32_t SIDE_MAX = 16384;
+constexpr WORD BITMAP_TYPE = 2;       // RT_BITMAP
+
+uint32_t u16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t u32(const uint8_t *p) { return u16(p) | u16(p + 2) << 16; }
+
+uint32_t opaque(uint8_t r, uint8_t g, uint8_t b)
+{
+    return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+std::string hex(UINT32 v)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, "0x%X", unsigned(v));
+    return buf;
+}
+
+} // namespace
+
+Image decode_dib(const uint8_t *data, size_t size)
+{
+    if (!data || size < INFO_HEADER_SIZE)
+        throw Error("bitmap truncated: " + std::to_string(size) + " bytes, less than its header");
+    const uint32_t header_size = u32(data);
+    const int32_t width = int32_t(u32(data + 4));
+    const int32_t height = int32_t(u32(data + 8));
+    const uint32_t planes = u16(data + 12);
+    const uint32_t bits = u16(data + 14);
+    const uint32_t compression = u32(data + 16);
+    const uint32_t colours_used = u32(data + 32);
+
+    if (header_size < INFO_HEADER_SIZE || header_size > size)
+        throw Error("bitmap header size " + std::to_string(header_size) + " does not fit the resource");
+    if (planes != 1)
+        throw Error("bitmap has " + std::to_string(planes) + " planes, not 1");
+    if (compression != BI_RGB)
+        throw Error("bitmap compression " + std::to_string(compression) + " is not supported (uncompressed only)");
+    if (bits != 24 && bits != 8)
+        throw Error("bitmap depth " + std::to_string(bits) + " bits is not supported (24 or 8)");
+    if (height < 0)
+        throw Error("bitmap rows run top down; only bottom-up bitmaps are supported");
+    if (width <= 0 || height == 0 || width > SIDE_MAX || height > SIDE_MAX)
+        throw Error("bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
+
+    size_t offset = header_size;
+    uint32_t table_entries = 0;
+    if (bits == 8) {
+        table_entries = colours_used ? colours_used : COLOUR_TABLE_MAX;
+        if (table_entries > COLOUR_TABLE_MAX)
+            throw Error("bitmap colour table of " + std::to_string(table_entries) + " entries, more than 256");
+        if (size - offset < size_t(table_entries) * ENTRY_BYTES)
+            throw Error("bitmap colour table truncated");
+    }
+    const uint8_t *table = data + offset;
+    offset += size_t(table_entries) * ENTRY_BYTES;
+
+    const size_t row_bytes = (size_t(width) * bits / 8 + 3) & ~size_t(3);
+    const size_t pixel_bytes = row_bytes * size_t(height);
+    if (size - offset < pixel_bytes)
+        throw Error("bitmap pixels truncated: " + std::to_string(size - offset) + " bytes for " +
+                    std::to_string(width) + "x" + std::to_string(height) + " pixels at " + std::to_string(bits) +
+                    " bits, which need " + std::to_string(pixel_bytes));
+
+    Image image(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *row = data + offset + size_t(height - 1 - y) * row_bytes;
+        for (int x = 0; x < width; ++x) {
+            if (bits == 24) {
+                const uint8_t *p = row + size_t(x) * 3;
+                image.at(x, y) = opaque(p[2], p[1], p[0]);
+            } else {
+                const uint32_t index = row[x];
+                if (index >= table_entries)
+                    throw Error("bitmap pixel index " + std::to_string(index) + " lies outside its colour table of " +
+                                std::to_string(table_entries));
+                const uint8_t *q = table + size_t(index) * ENTRY_BYTES;
+                image.at(x, y) = opaque(q[2], q[1], q[0]);
+            }
+        }
+    }
+    return image;
+}
+
+namespace {
+
+struct FoundLanguage {
+    bool found;
+    WORD language;
+};
+
+BOOL CALLBACK first_language(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR param)
+{
+    auto *found = reinterpret_cast<FoundLanguage *>(param);
+    found->found = true;
+    found->language = language;
+    return FALSE;
+}
+
+} // namespace
+
+Image load_bitmap(HMODULE module, UINT32 resource_id)
+{
+    const char *name = MAKEINTRESOURCEA(resource_id);
+    HRSRC resource = FindResourceA(module, name, MAKEINTRESOURCEA(BITMAP_TYPE));
+    if (!resource) {
+        // A bitmap under a language the search order does not reach: take its first.
+        FoundLanguage first{ false, 0 };
+        EnumResourceLanguagesA(module, MAKEINTRESOURCEA(BITMAP_TYPE), name, first_language, reinterpret_cast<LONG_PTR>(&first));
+        if (first.found)
+            resource = FindResourceExA(module, MAKEINTRESOURCEA(BITMAP_TYPE), name, first.language);
+    }
+    if (!resource)
+        throw Error("bitmap " + hex(resource_id) + " is missing from the module's resources");
+    HGLOBAL loaded = LoadResource(module, resource);
+    const void *bytes = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = SizeofResource(module, resource);
+    if (!bytes)
+        throw Error("bitmap " + hex(resource_id) + " cannot be loaded");
+    try {
+        return decode_dib(static_cast<const uint8_t *>(bytes), size);
+    } catch (const Error &e) {
+        throw Error("bitmap " + hex(resource_id) + ": " + e.what());
+    }
+}
+
+} // namespace panelhost
