@@ -47,6 +47,120 @@ Picture paint(int width, int height, const std::function<void(cairo_t *)> &draw)
     return p;
 }
 
+void annular_sector(cairo_t *cr, double cx, double cy, double r_in, double r_out, double b0, double b1)
+{
+    // Cairo measures angles clockwise from 3 o'clock (y grows downward).
+    const double a0 = (b0 - 90.0) * M_PI / 180.0;
+    const double a1 = (b1 - 90.0) * M_PI / 180.0;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, r_out, a0, a1);
+    cairo_arc_negative(cr, cx, cy, r_in, a1, a0);
+    cairo_close_path(cr);
+}
+
+void bar(cairo_t *cr, double x0, double y0, double x1, double y1, double width)
+{
+    const double len = std::hypot(x1 - x0, y1 - y0);
+    const double nx = -(y1 - y0) / len * width / 2.0;
+    const double ny = (x1 - x0) / len * width / 2.0;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, x0 + nx, y0 + ny);
+    cairo_line_to(cr, x1 + nx, y1 + ny);
+    cairo_line_to(cr, x1 - nx, y1 - ny);
+    cairo_line_to(cr, x0 - nx, y0 - ny);
+    cairo_close_path(cr);
+}
+
+void screw_head(cairo_t *cr, double cx, double cy, double diameter, double slot_deg)
+{
+    const double r = diameter / 2.0;
+    // Dark rim, then a domed head lit from the upper right.
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    set_colour(cr, hex(0x1A1A1A));
+    cairo_fill(cr);
+    cairo_pattern_t *dome = cairo_pattern_create_radial(cx + r * 0.35, cy - r * 0.35, r * 0.1, cx, cy, r);
+    cairo_pattern_add_color_stop_rgb(dome, 0.0, 0xB4 / 255.0, 0xB4 / 255.0, 0xB4 / 255.0);
+    cairo_pattern_add_color_stop_rgb(dome, 1.0, 0x3C / 255.0, 0x3C / 255.0, 0x3C / 255.0);
+    cairo_arc(cr, cx, cy, r - 1.0, 0, 2 * M_PI);
+    cairo_set_source(cr, dome);
+    cairo_fill(cr);
+    cairo_pattern_destroy(dome);
+    // Two slots across the head, short of the rim.
+    const double half = r - 2.5;
+    for (double b : { slot_deg, slot_deg + 90.0 })
+        bar(cr, bearing_x(cx, -half, b), bearing_y(cy, -half, b), bearing_x(cx, half, b), bearing_y(cy, half, b),
+            diameter * 0.12);
+    set_colour(cr, hex(0x161616));
+    cairo_fill(cr);
+}
+
+static void select_font(cairo_t *cr, Font font)
+{
+    cairo_select_font_face(cr, font.family, CAIRO_FONT_SLANT_NORMAL,
+                           font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+// Font size at which the text's ink is ink_height tall (ink scales with size).
+static double size_for_ink_height(cairo_t *cr, const std::string &text, double ink_height)
+{
+    const double probe = 100.0;
+    cairo_set_font_size(cr, probe);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    return probe * ink_height / e.height;
+}
+
+void text_ink_size(cairo_t *cr, const std::string &text, Font font, double ink_height, double *width, double *height)
+{
+    select_font(cr, font);
+    cairo_set_font_size(cr, size_for_ink_height(cr, text, ink_height));
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    *width = e.width;
+    *height = e.height;
+}
+
+void text_centred(cairo_t *cr, const std::string &text, Font font, double ink_height, double cx, double cy)
+{
+    select_font(cr, font);
+    cairo_set_font_size(cr, size_for_ink_height(cr, text, ink_height));
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_move_to(cr, cx - e.width / 2.0 - e.x_bearing, cy - e.height / 2.0 - e.y_bearing);
+    cairo_show_text(cr, text.c_str());
+    cairo_new_path(cr);
+}
+
+void text_in_box(cairo_t *cr, const std::string &text, Font font, double x0, double y0, double x1, double y1)
+{
+    select_font(cr, font);
+    const double size = size_for_ink_height(cr, text, y1 - y0);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    double spacing = 0.0;
+    if (e.width > x1 - x0) {
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, size * (x1 - x0) / e.width, size);
+        cairo_set_font_matrix(cr, &m);
+        cairo_text_extents(cr, text.c_str(), &e);
+    } else if (text.size() > 1) {
+        spacing = ((x1 - x0) - e.width) / double(text.size() - 1);
+    }
+    // Glyph by glyph, so the spacing lands between every pair.
+    double x = x0 - e.x_bearing;
+    const double y = y0 - e.y_bearing;
+    for (char c : text) {
+        const char glyph[2] = { c, 0 };
+        cairo_text_extents_t g;
+        cairo_text_extents(cr, glyph, &g);
+        cairo_move_to(cr, x, y);
+        cairo_show_text(cr, glyph);
+        x += g.x_advance + spacing;
+    }
+    cairo_new_path(cr);
+}
+
 static void put16(std::vector<uint8_t> &b, uint32_t v)
 {
     b.push_back(uint8_t(v));

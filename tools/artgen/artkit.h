@@ -42,6 +42,35 @@ std::vector<uint8_t> bmp24(const Picture &p, int pixels_per_metre = 2834);
 // 8 bits per pixel with a colour table; each pixel is the index of its exact colour.
 std::vector<uint8_t> bmp8(const Picture &p, const std::vector<Rgb> &palette, int pixels_per_metre = 2834);
 
+// ---------------------------------------------------------------- shapes
+// Paths only (nothing is filled or stroked); bearings are degrees clockwise
+// from 12 o'clock about (cx, cy), in cairo's continuous coordinates.
+
+// A band between two radii from bearing b0 clockwise to b1, with square
+// (radial) ends.
+void annular_sector(cairo_t *cr, double cx, double cy, double r_in, double r_out, double b0, double b1);
+// A straight bar of the given width from point (x0, y0) to (x1, y1), square ends.
+void bar(cairo_t *cr, double x0, double y0, double x1, double y1, double width);
+
+// Paints a cross-slotted screw head of the given diameter, lit from the upper
+// right, its slots turned by slot_deg.
+void screw_head(cairo_t *cr, double cx, double cy, double diameter, double slot_deg);
+
+// ---------------------------------------------------------------- text
+// Text in the current source colour, laid out from its ink (the drawn pixels),
+// not from the font's advance box, so that it lands where a picture says.
+struct Font {
+    const char *family;               // e.g. "DejaVu Sans", "DejaVu Sans Condensed"
+    bool bold;
+};
+// Width and height of the ink of text drawn ink_height tall.
+void text_ink_size(cairo_t *cr, const std::string &text, Font font, double ink_height, double *width, double *height);
+// Ink ink_height tall, its ink box centred on (cx, cy).
+void text_centred(cairo_t *cr, const std::string &text, Font font, double ink_height, double cx, double cy);
+// Ink filling the box [x0, x1] x [y0, y1]: the height by the font size, the
+// width by letter spacing (or, for text too wide, by narrowing the glyphs).
+void text_in_box(cairo_t *cr, const std::string &text, Font font, double x0, double y0, double x1, double y1);
+
 // Each gauge registers its bitmaps: a path relative to the project root and
 // the function that produces its bytes.
 struct Artwork {
