@@ -1,0 +1,303 @@
+// The records of the landing-gear lever and the gear position indicator, read
+// back from the built modules as the host reads them, and their routines
+// called as the host calls them: header, element tree, value callbacks,
+// mouse area list and the lever's click.
+#include "checked_call.h"
+#include "gear_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using geartest::Loaded;
+using geartest::RecordingPanels;
+using panelhost::word;
+
+namespace {
+
+// What each gauge must hold.
+struct Expected {
+    const char *file;
+    const char *name;
+    UINT32 face_id;
+    UINT32 first_image_id;
+};
+const Expected GAUGES[] = {
+    { geartest::LEVER_FILE, "OrvikGear_LeverXXX", 0x1500, 0x1200 },
+    { geartest::POS_FILE, "OrvikGear_POS_Indicator", 0x1600, 0x1300 },
+};
+
+const UINT32 SIZE_X_MM = 100;
+const UINT32 ICON_IMAGES = 2;
+const ERR SERVICE_FAILED = 0xFFFFFFFF;
+
+class GearRecords : public ::testing::TestWithParam<Expected> {};
+
+bool all_zero(const void *p, size_t n)
+{
+    const auto *b = static_cast<const unsigned char *>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i])
+            return false;
+    return true;
+}
+
+// The header fields every element stores alike, the resource id aside.
+void expect_common_header(const ELEMENT_HEADER &e, GAUGEHDR *gauge)
+{
+    EXPECT_EQ(e.position.x, 0);
+    EXPECT_EQ(e.position.y, 0);
+    EXPECT_EQ(e.previous_position.x, 0);
+    EXPECT_EQ(e.previous_position.y, 0);
+    EXPECT_EQ(e.ofs.x, 0);
+    EXPECT_EQ(e.ofs.y, 0);
+    EXPECT_EQ(e.gauge_header, gauge);
+    EXPECT_EQ(e.previous_element, nullptr);
+    ASSERT_NE(e.failure_systems, nullptr);
+    EXPECT_EQ(e.failure_systems[0].failure_key, 0u) << "failure list is not empty";
+    EXPECT_EQ(e.failure_systems[0].failure_action, 0u);
+    EXPECT_EQ(e.image_flags, 0x83u);
+    EXPECT_EQ(e.aircraft_special_instrumentation, 0u);
+    EXPECT_EQ(e.reserved, 0u);
+}
+
+TEST_P(GearRecords, HeaderNamesTheGaugeAndItsParts)
+{
+    const Expected &want = GetParam();
+    Loaded module(want.file);
+    ASSERT_NE(module.handle(), nullptr) << want.file << " does not load";
+    ASSERT_NE(module.linkage(), nullptr);
+    EXPECT_EQ(module.linkage()->gauge_table[1], nullptr);
+    const GAUGEHDR &h = *module.header();
+    EXPECT_EQ(h.gauge_header_version, 800u);
+    EXPECT_STREQ(h.gauge_name, want.name);
+    ASSERT_NE(h.elements_list, nullptr);
+    EXPECT_EQ(h.size_x_mm, SIZE_X_MM);
+    EXPECT_EQ(h.size_y_mm, 0u);
+    EXPECT_EQ(h.x_adjust, 0.0);
+    EXPECT_EQ(h.y_adjust, 0.0);
+    EXPECT_EQ(h.position.x, 0);
+    EXPECT_EQ(h.position.y, 0);
+    EXPECT_NE(h.mouse_rect, nullptr);
+    EXPECT_NE(h.gauge_callback, nullptr);
+    EXPECT_EQ(h.host_data, nullptr);
+}
+
+// The forwarding variant: every stage hands the root to the matching
+// element-list service, whatever that service answers.
+TEST_P(GearRecords, LifecycleRoutinesForwardTheRoot)
+{
+    Loaded module(GetParam().file);
+    ASSERT_NE(module.handle(), nullptr);
+    RecordingPanels panels;
+    panels.answer = SERVICE_FAILED;
+    module.imports()->entry[0].panels = panels.table();
+    const GAUGEHDR &h = *module.header();
+    const HINSTANCE resources = module.handle();
+    const UINT32 phase = 7;
+
+    struct Stage {
+        const void *routine;
+        bool takes_argument;
+        UINT32 argument;
+        const char *service;
+    };
+    const Stage stages[] = {
+        { reinterpret_cast<const void *>(h.query_routine), false, 0, "query" },
+        { reinterpret_cast<const void *>(h.install_routine), true, word(resources), "install" },
+        { reinterpret_cast<const void *>(h.initialize_routine), false, 0, "initialize" },
+        { reinterpret_cast<const void *>(h.update_routine), false, 0, "update" },
+        { reinterpret_cast<const void *>(h.generate_routine), true, phase, "generate" },
+        { reinterpret_cast<const void *>(h.draw_routine), false, 0, "plot" },
+        { reinterpret_cast<const void *>(h.kill_routine), false, 0, "kill" },
+    };
+    for (const Stage &s : stages) {
+        SCOPED_TRACE(s.service);
+        ASSERT_NE(s.routine, nullptr);
+        panels.clear();
+        const panelhost::CheckedResult r = s.takes_argument ? panelhost::call_checked(s.routine, { s.argument })
+                                                            : panelhost::call_checked(s.routine, {});
+        EXPECT_EQ(r.stack_delta, 0);
+        ASSERT_EQ(panels.calls().size(), 1u);
+        EXPECT_EQ(panels.calls()[0].service, s.service);
+        EXPECT_EQ(panels.calls()[0].root, module.root());
+        EXPECT_EQ(panels.calls()[0].first, s.argument);
+    }
+
+    // The service callback hears every stage and does nothing with it.
+    panels.clear();
+    for (int32_t id : { -1, 0, 4, 10, 12, 13, 99 })
+        EXPECT_EQ(panelhost::call_checked(reinterpret_cast<const void *>(h.gauge_callback),
+                                          { word(module.header()), uint32_t(id), 0 })
+                      .stack_delta,
+                  0);
+    EXPECT_TRUE(panels.calls().empty());
+}
+
+TEST_P(GearRecords, FaceCarriesTheIconAlone)
+{
+    const Expected &want = GetParam();
+    Loaded module(want.file);
+    ASSERT_NE(module.handle(), nullptr);
+    const auto *face = reinterpret_cast<const ELEMENT_STATIC_IMAGE *>(module.root());
+    EXPECT_EQ(face->header.element_type, 0u);
+    EXPECT_EQ(face->header.resource_id, want.face_id);
+    expect_common_header(face->header, module.header());
+    ASSERT_NE(face->header.next_element, nullptr);
+    EXPECT_NE(face->header.next_element[0], nullptr);
+    EXPECT_EQ(face->header.next_element[1], nullptr);
+    EXPECT_EQ(face->image_data, nullptr);
+    EXPECT_EQ(face->host_data, nullptr);
+}
+
+TEST_P(GearRecords, IconShowsTwoImagesOfTheGearSelection)
+{
+    const Expected &want = GetParam();
+    Loaded module(want.file);
+    ASSERT_NE(module.handle(), nullptr);
+    const ELEMENT_ICON &icon = *module.icon();
+    EXPECT_EQ(icon.header.element_type, 4u);
+    EXPECT_EQ(icon.header.resource_id, want.first_image_id);
+    expect_common_header(icon.header, module.header());
+    EXPECT_EQ(icon.header.next_element, nullptr);
+    EXPECT_NE(icon.header.failure_systems, module.root()->failure_systems) << "the two elements share a failure list";
+
+    EXPECT_EQ(icon.source_var.id, 331u);
+    EXPECT_EQ(icon.source_var.var_ptr, nullptr);
+    EXPECT_EQ(icon.source_var.var_type, 0u);
+    EXPECT_TRUE(all_zero(&icon.source_var.var_value, sizeof icon.source_var.var_value));
+    EXPECT_TRUE(all_zero(&icon.source_var.var_old, sizeof icon.source_var.var_old));
+    EXPECT_NE(icon.update_cb, nullptr);
+    EXPECT_EQ(icon.switch_type, 3u);
+    EXPECT_EQ(icon.picture_count, ICON_IMAGES);
+    EXPECT_EQ(icon.scroll_x, 0);
+    EXPECT_EQ(icon.scroll_y, 0);
+    EXPECT_EQ(icon.current_picture, 0u);
+    EXPECT_TRUE(all_zero(&icon.icon_value, sizeof icon.icon_value));
+    EXPECT_EQ(icon.image_data, nullptr);
+    EXPECT_EQ(icon.host_data, nullptr);
+}
+
+// Whatever the host stored comes back bit for bit, odd values included.
+TEST_P(GearRecords, ValueCallbackPassesTheValueThrough)
+{
+    Loaded module(GetParam().file);
+    ASSERT_NE(module.handle(), nullptr);
+    ELEMENT_ICON &icon = *module.icon();
+    const FLOAT64 values[] = { 0.0, 1.0, 0.5, -1.0, 2.0, -0.0, std::numeric_limits<FLOAT64>::quiet_NaN() };
+    for (FLOAT64 v : values) {
+        SCOPED_TRACE(v);
+        icon.source_var.var_value = v;
+        panelhost::CheckedResult r =
+            panelhost::call_checked(reinterpret_cast<const void *>(icon.update_cb), { word(&icon) }, true);
+        EXPECT_EQ(r.stack_delta, 0);
+        EXPECT_EQ(std::memcmp(&r.st0, &v, sizeof v), 0) << "returned " << r.st0;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gear, GearRecords, ::testing::ValuesIn(GAUGES),
+                         [](const ::testing::TestParamInfo<Expected> &info) {
+                             return std::string(info.param.file).substr(0, std::strlen(info.param.file) - 4);
+                         });
+
+// A mouse record as a row: kind, box, cursor, help, flags, event, whether it
+// has a function, host data.
+struct MouseRow {
+    UINT32 kind;
+    PIXBOX box;
+    SINT32 cursor;
+    UINT32 mouse_flags;
+    bool has_function;
+};
+
+void expect_mouse_list(const MOUSERECT *list, const std::vector<MouseRow> &rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("mouse record " + std::to_string(i));
+        const MOUSERECT &m = list[i];
+        EXPECT_EQ(m.rect_type, rows[i].kind);
+        EXPECT_EQ(m.relative_box.x, rows[i].box.x);
+        EXPECT_EQ(m.relative_box.y, rows[i].box.y);
+        EXPECT_EQ(m.relative_box.width, rows[i].box.width);
+        EXPECT_EQ(m.relative_box.height, rows[i].box.height);
+        EXPECT_EQ(m.cursor, rows[i].cursor);
+        EXPECT_EQ(m.help_id, 0u);
+        EXPECT_EQ(m.mouse_flags, rows[i].mouse_flags);
+        EXPECT_EQ(m.event_id, 0u);
+        EXPECT_EQ(m.mouse_function != nullptr, rows[i].has_function);
+        EXPECT_EQ(m.api_data, nullptr);
+    }
+}
+
+const PIXBOX NO_BOX = { 0, 0, 0, 0 };
+const PIXBOX LEVER_BOX = { 2, 3, 48, 97 };
+const UINT32 LEFT_SINGLE = 0x20000000;
+
+TEST(GearMouse, LeverHasOneLeftClickAreaOverTheLever)
+{
+    Loaded module(geartest::LEVER_FILE);
+    ASSERT_NE(module.handle(), nullptr);
+    expect_mouse_list(module.header()->mouse_rect, {
+                                                       { 1, NO_BOX, -1, 0, false },
+                                                       { 2, LEVER_BOX, 5, LEFT_SINGLE, true },
+                                                       { 3, NO_BOX, -1, 0, false },
+                                                       { 0, NO_BOX, -1, 0, false },
+                                                   });
+}
+
+TEST(GearMouse, IndicatorHasNoClickableArea)
+{
+    Loaded module(geartest::POS_FILE);
+    ASSERT_NE(module.handle(), nullptr);
+    expect_mouse_list(module.header()->mouse_rect, {
+                                                       { 1, NO_BOX, -1, 0, false },
+                                                       { 3, NO_BOX, -1, 0, false },
+                                                       { 0, NO_BOX, -1, 0, false },
+                                                   });
+}
+
+// The click ignores where and how it was fired, sends one toggle with value 0
+// each time, and answers 0 even when the service reports a failure.
+TEST(GearMouse, ClickSendsOneGearToggleEachTime)
+{
+    Loaded module(geartest::LEVER_FILE);
+    ASSERT_NE(module.handle(), nullptr);
+    RecordingPanels panels;
+    module.imports()->entry[0].panels = panels.table();
+    const void *click = reinterpret_cast<const void *>(module.header()->mouse_rect[1].mouse_function);
+
+    struct Fired {
+        PIXPOINT where;
+        UINT32 flags;
+        ERR answer;
+    };
+    const Fired cases[] = {
+        { { 25, 50 }, LEFT_SINGLE, 0 },
+        { { 0, 0 }, 0, SERVICE_FAILED },
+        { { -5, 1000 }, 0x80000000, 1 },
+        { { 49, 99 }, 0xFFFFFFFF, 0 },
+    };
+    for (const Fired &c : cases) {
+        SCOPED_TRACE(std::to_string(c.where.x) + "," + std::to_string(c.where.y));
+        panels.clear();
+        panels.answer = c.answer;
+        PIXPOINT where = c.where;
+        panelhost::CheckedResult r = panelhost::call_checked(click, { word(&where), c.flags });
+        EXPECT_EQ(r.stack_delta, 0);
+        EXPECT_EQ(r.eax, 0u);
+        ASSERT_EQ(panels.calls().size(), 1u);
+        EXPECT_EQ(panels.calls()[0].service, "trigger_key_event");
+        EXPECT_EQ(panels.calls()[0].first, 65570u);
+        EXPECT_EQ(panels.calls()[0].second, 0u);
+    }
+
+    panels.clear();
+    PIXPOINT centre = { 25, 50 };
+    panelhost::call_checked(click, { word(&centre), LEFT_SINGLE });
+    panelhost::call_checked(click, { word(&centre), LEFT_SINGLE });
+    EXPECT_EQ(panels.calls().size(), 2u) << "a repeated click must toggle again";
+}
+
+} // namespace
