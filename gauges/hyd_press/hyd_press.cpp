@@ -22,12 +22,13 @@ static ELEMENT_STATIC_IMAGE hyd_press_face = {
 };
 
 // One entry on each long tick of the dial, in thousands of psi. Each point is
-// the inner end of its tick, 69 pixels from the pivot on the tick's bearing,
-// so the needle's tip stops on every printed long mark. The marks are not
-// evenly spaced (a half unit is about 35 degrees near 0 and 45 near 4), which
-// is why every long tick has an entry of its own; between two entries the
-// needle turns clockwise by less than half a turn, and the unmarked arc from
-// the 4 tick round to the 0 tick is never crossed.
+// the first lit pixel of its tick from the inside, 69 to 70 pixels from the
+// pivot and within half a degree of the tick's bearing, so the needle's tip
+// stops on every printed long mark. The marks are not evenly spaced (a half
+// unit is about 35 degrees near 0 and 45 near 4), which is why every long
+// tick has an entry of its own; between two entries the needle turns
+// clockwise by less than half a turn, and the unmarked arc from the 4 tick
+// round to the 0 tick is never crossed.
 static NONLINEARITY hyd_press_scale[] = {
     { { 158, 135 }, 0.0, 0.0 },       // bearing 121.5
     { { 126, 163 }, 0.5, 0.0 },       // 157.1
@@ -35,8 +36,8 @@ static NONLINEARITY hyd_press_scale[] = {
     { { 46, 144 }, 1.5, 0.0 },        // 229.6
     { { 30, 100 }, 2.0, 0.0 },        // 269.3
     { { 46, 54 }, 2.5, 0.0 },         // 310.3
-    { { 91, 31 }, 3.0, 0.0 },         // 353.0
-    { { 139, 43 }, 3.5, 0.0 },        // 35.5
+    { { 91, 30 }, 3.0, 0.0 },         // 353.0
+    { { 140, 42 }, 3.5, 0.0 },        // 35.5
     { { 167, 87 }, 4.0, 0.0 },        // 80.2
 };
 

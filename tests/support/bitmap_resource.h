@@ -1,0 +1,53 @@
+// Bitmap resources of a built module as the Windows resource API gives them:
+// the languages a bitmap stands under, and its raw bytes under one language,
+// for checks on the stored format (header fields, colour table, indices).
+// Decoded pixels come from panelhost::load_bitmap instead.
+#ifndef TESTS_SUPPORT_BITMAP_RESOURCE_H
+#define TESTS_SUPPORT_BITMAP_RESOURCE_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace support {
+
+inline BOOL CALLBACK add_language(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list)
+{
+    reinterpret_cast<std::vector<LANGID> *>(list)->push_back(language);
+    return TRUE;
+}
+
+// Every language the bitmap resource id stands under, in the order found.
+inline std::vector<LANGID> bitmap_languages(HMODULE module, UINT32 id)
+{
+    std::vector<LANGID> found;
+    EnumResourceLanguagesA(module, RT_BITMAP, MAKEINTRESOURCEA(id), add_language, reinterpret_cast<LONG_PTR>(&found));
+    return found;
+}
+
+// The resource's bytes: a BITMAPINFOHEADER, the colour table, then the rows.
+// Empty when the module has no such bitmap under that language.
+struct RawBitmap {
+    const uint8_t *bytes = nullptr;
+    DWORD size = 0;
+
+    const BITMAPINFOHEADER &info() const { return *reinterpret_cast<const BITMAPINFOHEADER *>(bytes); }
+    const RGBQUAD *colours() const { return reinterpret_cast<const RGBQUAD *>(bytes + info().biSize); }
+};
+
+inline RawBitmap raw_bitmap(HMODULE module, UINT32 id, LANGID language)
+{
+    RawBitmap raw;
+    HRSRC found = FindResourceExA(module, RT_BITMAP, MAKEINTRESOURCEA(id), language);
+    if (!found)
+        return raw;
+    HGLOBAL loaded = LoadResource(module, found);
+    raw.bytes = static_cast<const uint8_t *>(LockResource(loaded));
+    raw.size = SizeofResource(module, found);
+    return raw;
+}
+
+} // namespace support
+
+#endif
