@@ -1,0 +1,77 @@
+// Helpers of the frame tests: a module loaded for the length of a test, the
+// modules that lie in the output folder, and calls made as the host makes them,
+// with a check that the callee removed exactly its own arguments.
+#ifndef TESTS_FRAME_SUPPORT_H
+#define TESTS_FRAME_SUPPORT_H
+
+#include "checked_call.h"
+#include "gauge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace frametest {
+
+using panelhost::word;
+
+// A module loaded through LoadLibrary, as the host loads it, until the end of scope.
+class LoadedModule {
+public:
+    explicit LoadedModule(const std::string &file) : handle_(LoadLibraryA(file.c_str())) {}
+    ~LoadedModule()
+    {
+        if (handle_)
+            FreeLibrary(handle_);
+    }
+    LoadedModule(const LoadedModule &) = delete;
+    LoadedModule &operator=(const LoadedModule &) = delete;
+
+    HMODULE handle() const { return handle_; }
+    MODULE_LINKAGE *linkage() const
+    {
+        return reinterpret_cast<MODULE_LINKAGE *>(GetProcAddress(handle_, "Linkage"));
+    }
+    MODULE_IMPORT *imports() const
+    {
+        return reinterpret_cast<MODULE_IMPORT *>(GetProcAddress(handle_, "ImportTable"));
+    }
+    GAUGEHDR *header() const { return linkage()->gauge_table[0]; }
+    ELEMENT_HEADER *root() const { return *header()->elements_list; }
+
+private:
+    HMODULE handle_;
+};
+
+// Every module file in the working folder (the output folder under CTest), sorted.
+inline std::vector<std::string> module_files()
+{
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("*.gau", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do
+        files.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+inline std::string stem(const std::string &file) { return file.substr(0, file.find_last_of('.')); }
+
+// Calls a routine or callback of a module as the host does and fails the test
+// unless the callee popped exactly its arguments. Returns its 32-bit result.
+inline uint32_t host_call(const char *what, const void *routine, std::initializer_list<uint32_t> args)
+{
+    panelhost::CheckedResult result = panelhost::call_checked(routine, args);
+    EXPECT_EQ(result.stack_delta, 0) << what << " did not remove exactly its arguments";
+    return result.eax;
+}
+
+} // namespace frametest
+
+#endif
