@@ -127,16 +127,19 @@ public:
     double needle_degrees() const;
     UINT32 icon_picture_shown() const;
 
-    // Element-list services on this instance; the host's service table and the
-    // host default lifecycle both come here.
-    struct State;
-    State &state() { return *state_; }
+    // Runs the kill stage now, reporting what goes wrong; the destructor
+    // does it otherwise, silently. Nothing may be called after it.
+    void close();
 
 private:
+    struct State;
+    friend struct Services;
     void run_stage(int stage, UINT32 argument);
+    void check_open() const;
     Module &module_;
     Simulator &sim_;
     std::unique_ptr<State> state_;
+    bool closed_ = false;
 };
 
 // Scale math, as the host applies it.
