@@ -1,0 +1,223 @@
+// The airspeed indicator's records read back from the built module through
+// LoadLibrary, as the simulator reads them, field by field; and its value
+// callback called as the host calls it, with the stack checked.
+#include "airspeed_dial.h"
+#include "checked_call.h"
+#include "loaded_module.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+using support::LoadedModule;
+
+namespace {
+
+class AirspeedRecords : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(module.handle(), nullptr) << asi::MODULE_FILE << " does not load";
+        ASSERT_NE(module.linkage(), nullptr);
+        ASSERT_NE(module.header()->elements_list, nullptr);
+        ASSERT_NE(module.root(), nullptr);
+        ASSERT_NE(module.root()->next_element, nullptr);
+        ASSERT_NE(module.dynamic_element(), nullptr);
+    }
+    ELEMENT_NEEDLE &needle() const { return *reinterpret_cast<ELEMENT_NEEDLE *>(module.dynamic_element()); }
+
+    LoadedModule module{ asi::MODULE_FILE };
+};
+
+bool all_zero(const void *p, size_t n)
+{
+    const auto *b = static_cast<const unsigned char *>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i])
+            return false;
+    return true;
+}
+
+void expect_element_header(const ELEMENT_HEADER &e, UINT32 type, UINT32 id, PIXPOINT position, PIXPOINT ofs,
+                           GAUGEHDR *gauge)
+{
+    EXPECT_EQ(e.element_type, type);
+    EXPECT_EQ(e.resource_id, id);
+    EXPECT_EQ(e.position.x, position.x);
+    EXPECT_EQ(e.position.y, position.y);
+    EXPECT_EQ(e.previous_position.x, 0);
+    EXPECT_EQ(e.previous_position.y, 0);
+    EXPECT_EQ(e.ofs.x, ofs.x);
+    EXPECT_EQ(e.ofs.y, ofs.y);
+    EXPECT_EQ(e.gauge_header, gauge);
+    EXPECT_EQ(e.previous_element, nullptr);
+    ASSERT_NE(e.failure_systems, nullptr);
+    EXPECT_TRUE(all_zero(&e.failure_systems[0], sizeof(FAILURE_RECORD))) << "failure list is not empty";
+    EXPECT_EQ(e.image_flags, 0x83u);
+    EXPECT_EQ(e.aircraft_special_instrumentation, 0u);
+    EXPECT_EQ(e.reserved, 0u);
+}
+
+TEST_F(AirspeedRecords, HeaderNamesTheGaugeAndItsParts)
+{
+    EXPECT_EQ(module.linkage()->gauge_table[1], nullptr);
+    const GAUGEHDR &h = *module.header();
+    EXPECT_EQ(h.gauge_header_version, 800u);
+    EXPECT_STREQ(h.gauge_name, "VellorOrvik_Airspeed");
+    // Forwarding variant: all seven routines present, each its own.
+    const void *routines[] = {
+        reinterpret_cast<const void *>(h.query_routine),    reinterpret_cast<const void *>(h.install_routine),
+        reinterpret_cast<const void *>(h.initialize_routine), reinterpret_cast<const void *>(h.update_routine),
+        reinterpret_cast<const void *>(h.generate_routine), reinterpret_cast<const void *>(h.draw_routine),
+        reinterpret_cast<const void *>(h.kill_routine),
+    };
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_NE(routines[i], nullptr) << "routine " << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(routines[i], routines[j]) << "routines " << j << " and " << i;
+    }
+    EXPECT_EQ(h.size_x_mm, 100u);
+    EXPECT_EQ(h.size_y_mm, 0u);
+    EXPECT_EQ(h.x_adjust, 0.0);
+    EXPECT_EQ(h.y_adjust, 0.0);
+    EXPECT_EQ(h.position.x, 0);
+    EXPECT_EQ(h.position.y, 0);
+    EXPECT_NE(h.mouse_rect, nullptr);
+    EXPECT_NE(h.gauge_callback, nullptr);
+    EXPECT_EQ(h.host_data, nullptr);
+}
+
+TEST_F(AirspeedRecords, FaceIsTheRootWithTheNeedleAsItsOnlyChild)
+{
+    GAUGEHDR *gauge = module.header();
+    const auto &face = *reinterpret_cast<const ELEMENT_STATIC_IMAGE *>(module.root());
+    expect_element_header(face.header, ELEMENT_TYPE_STATIC_IMAGE, asi::FACE_ID, { 0, 0 }, { 0, 0 }, gauge);
+    EXPECT_EQ(face.image_data, nullptr);
+    EXPECT_EQ(face.host_data, nullptr);
+    EXPECT_EQ(face.header.next_element[0], &needle().header);
+    EXPECT_EQ(face.header.next_element[1], nullptr);
+    EXPECT_EQ(needle().header.next_element, nullptr);
+    EXPECT_NE(face.header.failure_systems, needle().header.failure_systems) << "the elements share a failure list";
+}
+
+TEST_F(AirspeedRecords, NeedleTurnsAboutItsPivotOnTokenSixtyOne)
+{
+    const ELEMENT_NEEDLE &n = needle();
+    expect_element_header(n.header, ELEMENT_TYPE_NEEDLE, asi::NEEDLE_ID, asi::PIVOT, asi::NEEDLE_PIVOT,
+                          module.header());
+    EXPECT_EQ(n.source_var.id, 61u);
+    EXPECT_EQ(n.source_var.var_ptr, nullptr);
+    EXPECT_EQ(n.source_var.var_type, 0u);
+    EXPECT_TRUE(all_zero(&n.source_var.var_value, sizeof(FLOAT64)));
+    EXPECT_TRUE(all_zero(&n.source_var.var_old, sizeof(FLOAT64)));
+    EXPECT_NE(n.update_cb, nullptr);
+    EXPECT_TRUE(all_zero(&n.max_degrees_per_tick, sizeof(FLOAT64))) << "the needle has a turning-speed limit";
+    EXPECT_TRUE(all_zero(&n.needle_value, sizeof(FLOAT64)));
+    EXPECT_TRUE(all_zero(&n.needle_degrees, sizeof(FLOAT64)));
+    EXPECT_EQ(n.image_data, nullptr);
+    EXPECT_EQ(n.host_data, nullptr);
+}
+
+TEST_F(AirspeedRecords, ScaleHoldsTheEightPrintedPointsInOrder)
+{
+    const ELEMENT_NEEDLE &n = needle();
+    ASSERT_EQ(n.nonlinearity_table_size, 8u);
+    ASSERT_NE(n.nonlinearity_table, nullptr);
+    for (size_t i = 0; i < 8; ++i) {
+        const NONLINEARITY &e = n.nonlinearity_table[i];
+        const asi::ScalePoint &want = asi::SCALE[i];
+        EXPECT_EQ(e.pt.x, want.point.x) << "entry " << i;
+        EXPECT_EQ(e.pt.y, want.point.y) << "entry " << i;
+        EXPECT_EQ(e.value, want.value) << "entry " << i;
+        EXPECT_TRUE(all_zero(&e.degrees, sizeof(FLOAT64))) << "entry " << i;
+        // The stated bearing is where the point lies from the pivot.
+        EXPECT_NEAR(asi::bearing_of(asi::PIVOT.x, asi::PIVOT.y, e.pt.x, e.pt.y), want.bearing, 0.05) << "entry " << i;
+    }
+}
+
+TEST_F(AirspeedRecords, MouseListHasNoClickableArea)
+{
+    const MOUSERECT *m = module.header()->mouse_rect;
+    const UINT32 kinds[] = { MOUSE_RECT_PARENT, MOUSE_RECT_END_PARENT, MOUSE_RECT_EOL };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(m[i].rect_type, kinds[i]) << "record " << i;
+        EXPECT_TRUE(all_zero(&m[i].relative_box, sizeof(PIXBOX))) << "record " << i;
+        EXPECT_EQ(m[i].cursor, -1) << "record " << i;
+        EXPECT_EQ(m[i].help_id, 0u) << "record " << i;
+        EXPECT_EQ(m[i].mouse_flags, 0u) << "record " << i;
+        EXPECT_EQ(m[i].event_id, 0u) << "record " << i;
+        EXPECT_EQ(m[i].mouse_function, nullptr) << "record " << i;
+        EXPECT_EQ(m[i].api_data, nullptr) << "record " << i;
+    }
+}
+
+// Values as the host stores them, and what the dial must be given.
+struct CallbackCase {
+    const char *what;
+    FLOAT64 in;
+    FLOAT64 out;
+};
+const FLOAT64 INF = std::numeric_limits<FLOAT64>::infinity();
+const CallbackCase CALLBACK_CASES[] = {
+    { "below the scale", -5.0, 0.0 },
+    { "zero", 0.0, 0.0 },
+    { "negative zero", -0.0, -0.0 },
+    { "between entries", 90.0, 90.0 },
+    { "between entries", 125.0, 125.0 },
+    { "top of the scale", 200.0, 200.0 },
+    { "above the scale", 250.0, 200.0 },
+    { "plus infinity", INF, 200.0 },
+    { "minus infinity", -INF, 0.0 },
+    { "not a number", std::numeric_limits<FLOAT64>::quiet_NaN(), 0.0 },
+    { "largest double", std::numeric_limits<FLOAT64>::max(), 200.0 },
+    { "most negative double", -std::numeric_limits<FLOAT64>::max(), 0.0 },
+    { "smallest positive double", std::numeric_limits<FLOAT64>::denorm_min(), std::numeric_limits<FLOAT64>::denorm_min() },
+    { "smallest negative double", -std::numeric_limits<FLOAT64>::denorm_min(), 0.0 },
+};
+
+TEST_F(AirspeedRecords, CallbackClampsToTheScaleAndPopsItsArgument)
+{
+    ELEMENT_NEEDLE &n = needle();
+    for (const CallbackCase &c : CALLBACK_CASES) {
+        n.source_var.var_value = c.in;
+        const panelhost::CheckedResult r =
+            panelhost::call_checked(reinterpret_cast<const void *>(n.update_cb), { panelhost::word(&n) }, true);
+        EXPECT_EQ(r.stack_delta, 0) << c.what;
+        // Bit for bit: -0.0 must stay negative zero, and no NaN may get through.
+        EXPECT_EQ(std::memcmp(&r.st0, &c.out, sizeof(FLOAT64)), 0) << c.what << ": " << c.in << " gave " << r.st0;
+    }
+    n.source_var.var_value = 0.0;
+}
+
+TEST_F(AirspeedRecords, CarriesTheVersionResource)
+{
+    char path[MAX_PATH];
+    ASSERT_NE(GetModuleFileNameA(module.handle(), path, MAX_PATH), 0u);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    ASSERT_GT(size, 0u) << "no version resource";
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, info.data()));
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void **>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    const char *fields[][2] = {
+        { "FileVersion", "1.0" }, { "ProductVersion", "1.0" }, { "ProductName", "Flightsimulator gauge" }
+    };
+    for (const auto &field : fields) {
+        char *text = nullptr;
+        const std::string key = std::string("\\StringFileInfo\\040904b0\\") + field[0];
+        ASSERT_TRUE(VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void **>(&text), &length)) << field[0];
+        EXPECT_STREQ(text, field[1]);
+    }
+}
+
+} // namespace
