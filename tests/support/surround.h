@@ -1,0 +1,90 @@
+// Checks on the transparent surround of a gauge picture: pure black (000000)
+// is the transparent colour, so it may only stand in one region that reaches
+// the picture's border; a black pixel elsewhere would be a hole in the
+// instrument.
+#ifndef TESTS_SUPPORT_SURROUND_H
+#define TESTS_SUPPORT_SURROUND_H
+
+#include "panelhost.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace support {
+
+const uint32_t RGB_MASK = 0x00FFFFFF;
+
+inline bool is_black(uint32_t pixel) { return (pixel & RGB_MASK) == 0; }
+
+struct Pixel {
+    int x, y;
+};
+
+// Black pixels that cannot be reached from the border through black
+// neighbours (left, right, up, down): holes inside the picture.
+inline std::vector<Pixel> black_holes(const panelhost::Image &image)
+{
+    const int w = image.width, h = image.height;
+    std::vector<char> reached(size_t(w) * size_t(h), 0);
+    std::vector<Pixel> todo;
+    auto visit = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        char &r = reached[size_t(y) * size_t(w) + size_t(x)];
+        if (r || !is_black(image.at(x, y)))
+            return;
+        r = 1;
+        todo.push_back({ x, y });
+    };
+    for (int x = 0; x < w; ++x) {
+        visit(x, 0);
+        visit(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        visit(0, y);
+        visit(w - 1, y);
+    }
+    while (!todo.empty()) {
+        const Pixel p = todo.back();
+        todo.pop_back();
+        visit(p.x - 1, p.y);
+        visit(p.x + 1, p.y);
+        visit(p.x, p.y - 1);
+        visit(p.x, p.y + 1);
+    }
+    std::vector<Pixel> holes;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (is_black(image.at(x, y)) && !reached[size_t(y) * size_t(w) + size_t(x)])
+                holes.push_back({ x, y });
+    return holes;
+}
+
+// The smallest box, first to last column and row, that holds every pixel
+// that is not pure black; all -1 for a picture that is black throughout.
+struct Bounds {
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+
+inline Bounds drawn_bounds(const panelhost::Image &image)
+{
+    Bounds b;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (is_black(image.at(x, y)))
+                continue;
+            if (b.left < 0) {
+                b = { x, y, x, y };
+                continue;
+            }
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+}
+
+} // namespace support
+
+#endif
