@@ -15,7 +15,7 @@
 #include <map>
 #include <set>
 
-using geartest::Loaded;
+using support::LoadedModule;
 using panelhost::Image;
 
 namespace {
@@ -55,7 +55,7 @@ std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_s
 
 Image picture(const char *file, UINT32 id)
 {
-    Loaded module(file);
+    LoadedModule module(file);
     EXPECT_NE(module.handle(), nullptr) << file;
     return panelhost::load_bitmap(module.handle(), id);
 }
@@ -74,7 +74,7 @@ TEST(GearBitmaps, EachModuleHoldsItsThreeBitmapsOnly)
         { geartest::POS_FILE, { 0x1300, 0x1301, 0x1600 } },
     };
     for (const auto &m : modules) {
-        Loaded module(m.first);
+        LoadedModule module(m.first);
         ASSERT_NE(module.handle(), nullptr) << m.first;
         std::set<UINT32> ids;
         EnumResourceNamesA(module.handle(), RT_BITMAP, add_name, reinterpret_cast<LONG_PTR>(&ids));
@@ -87,7 +87,7 @@ TEST(GearBitmaps, StoredAs24BitBottomUpUnder1809)
 {
     for (const Stored &s : BITMAPS) {
         SCOPED_TRACE(std::string(s.file) + " bitmap " + std::to_string(s.id));
-        Loaded module(s.file);
+        LoadedModule module(s.file);
         ASSERT_NE(module.handle(), nullptr);
         EXPECT_EQ(support::bitmap_languages(module.handle(), s.id), std::vector<LANGID>{ LANGUAGE_1809 });
         const support::RawBitmap raw = support::raw_bitmap(module.handle(), s.id, LANGUAGE_1809);

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-using geartest::Loaded;
+using support::LoadedModule;
 using geartest::RecordingPanels;
 using panelhost::word;
 
@@ -66,7 +66,7 @@ void expect_common_header(const ELEMENT_HEADER &e, GAUGEHDR *gauge)
 TEST_P(GearRecords, HeaderNamesTheGaugeAndItsParts)
 {
     const Expected &want = GetParam();
-    Loaded module(want.file);
+    LoadedModule module(want.file);
     ASSERT_NE(module.handle(), nullptr) << want.file << " does not load";
     ASSERT_NE(module.linkage(), nullptr);
     EXPECT_EQ(module.linkage()->gauge_table[1], nullptr);
@@ -89,7 +89,7 @@ TEST_P(GearRecords, HeaderNamesTheGaugeAndItsParts)
 // element-list service, whatever that service answers.
 TEST_P(GearRecords, LifecycleRoutinesForwardTheRoot)
 {
-    Loaded module(GetParam().file);
+    LoadedModule module(GetParam().file);
     ASSERT_NE(module.handle(), nullptr);
     RecordingPanels panels;
     panels.answer = SERVICE_FAILED;
@@ -139,7 +139,7 @@ TEST_P(GearRecords, LifecycleRoutinesForwardTheRoot)
 TEST_P(GearRecords, FaceCarriesTheIconAlone)
 {
     const Expected &want = GetParam();
-    Loaded module(want.file);
+    LoadedModule module(want.file);
     ASSERT_NE(module.handle(), nullptr);
     const auto *face = reinterpret_cast<const ELEMENT_STATIC_IMAGE *>(module.root());
     EXPECT_EQ(face->header.element_type, 0u);
@@ -155,9 +155,9 @@ TEST_P(GearRecords, FaceCarriesTheIconAlone)
 TEST_P(GearRecords, IconShowsTwoImagesOfTheGearSelection)
 {
     const Expected &want = GetParam();
-    Loaded module(want.file);
+    LoadedModule module(want.file);
     ASSERT_NE(module.handle(), nullptr);
-    const ELEMENT_ICON &icon = *module.icon();
+    const ELEMENT_ICON &icon = *geartest::icon_of(module);
     EXPECT_EQ(icon.header.element_type, 4u);
     EXPECT_EQ(icon.header.resource_id, want.first_image_id);
     expect_common_header(icon.header, module.header());
@@ -183,9 +183,9 @@ TEST_P(GearRecords, IconShowsTwoImagesOfTheGearSelection)
 // Whatever the host stored comes back bit for bit, odd values included.
 TEST_P(GearRecords, ValueCallbackPassesTheValueThrough)
 {
-    Loaded module(GetParam().file);
+    LoadedModule module(GetParam().file);
     ASSERT_NE(module.handle(), nullptr);
-    ELEMENT_ICON &icon = *module.icon();
+    ELEMENT_ICON &icon = *geartest::icon_of(module);
     const FLOAT64 values[] = { 0.0, 1.0, 0.5, -1.0, 2.0, -0.0, std::numeric_limits<FLOAT64>::quiet_NaN() };
     for (FLOAT64 v : values) {
         SCOPED_TRACE(v);
@@ -237,7 +237,7 @@ const UINT32 LEFT_SINGLE = 0x20000000;
 
 TEST(GearMouse, LeverHasOneLeftClickAreaOverTheLever)
 {
-    Loaded module(geartest::LEVER_FILE);
+    LoadedModule module(geartest::LEVER_FILE);
     ASSERT_NE(module.handle(), nullptr);
     expect_mouse_list(module.header()->mouse_rect, {
                                                        { 1, NO_BOX, -1, 0, false },
@@ -249,7 +249,7 @@ TEST(GearMouse, LeverHasOneLeftClickAreaOverTheLever)
 
 TEST(GearMouse, IndicatorHasNoClickableArea)
 {
-    Loaded module(geartest::POS_FILE);
+    LoadedModule module(geartest::POS_FILE);
     ASSERT_NE(module.handle(), nullptr);
     expect_mouse_list(module.header()->mouse_rect, {
                                                        { 1, NO_BOX, -1, 0, false },
@@ -262,7 +262,7 @@ TEST(GearMouse, IndicatorHasNoClickableArea)
 // each time, and answers 0 even when the service reports a failure.
 TEST(GearMouse, ClickSendsOneGearToggleEachTime)
 {
-    Loaded module(geartest::LEVER_FILE);
+    LoadedModule module(geartest::LEVER_FILE);
     ASSERT_NE(module.handle(), nullptr);
     RecordingPanels panels;
     module.imports()->entry[0].panels = panels.table();

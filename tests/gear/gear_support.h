@@ -1,10 +1,10 @@
-// What the gear tests share: the two modules loaded as the host loads them,
-// and a stand-in for the host's service table that records what a module
-// asks of it.
+// What the gear tests share: the two modules' files and icons, and a
+// stand-in for the host's service table that records what a module asks of it.
 #ifndef TESTS_GEAR_SUPPORT_H
 #define TESTS_GEAR_SUPPORT_H
 
 #include "gauge.h"
+#include "loaded_module.h"
 
 #include <string>
 #include <vector>
@@ -14,34 +14,11 @@ namespace geartest {
 const char LEVER_FILE[] = "OrvikGear_LeverXXX.gau";
 const char POS_FILE[] = "OrvikGear_POS_Indicator.gau";
 
-// A module loaded through LoadLibrary until the end of scope.
-class Loaded {
-public:
-    explicit Loaded(const char *file) : handle_(LoadLibraryA(file)) {}
-    ~Loaded()
-    {
-        if (handle_)
-            FreeLibrary(handle_);
-    }
-    Loaded(const Loaded &) = delete;
-    Loaded &operator=(const Loaded &) = delete;
-
-    HMODULE handle() const { return handle_; }
-    MODULE_LINKAGE *linkage() const
-    {
-        return reinterpret_cast<MODULE_LINKAGE *>(GetProcAddress(handle_, "Linkage"));
-    }
-    MODULE_IMPORT *imports() const
-    {
-        return reinterpret_cast<MODULE_IMPORT *>(GetProcAddress(handle_, "ImportTable"));
-    }
-    GAUGEHDR *header() const { return linkage()->gauge_table[0]; }
-    ELEMENT_HEADER *root() const { return *header()->elements_list; }
-    ELEMENT_ICON *icon() const { return reinterpret_cast<ELEMENT_ICON *>(root()->next_element[0]); }
-
-private:
-    HMODULE handle_;
-};
+// The icon over a module's face.
+inline ELEMENT_ICON *icon_of(const support::LoadedModule &module)
+{
+    return reinterpret_cast<ELEMENT_ICON *>(module.dynamic_element());
+}
 
 // One call of a host service, as the recording table saw it.
 struct ServiceCall {
