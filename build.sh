@@ -9,3 +9,14 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DGAUGES_TE
 cmake --build "$build" -j"$(nproc)"
 echo "build.sh: modules in $(pwd)/dist:"
 ls -1 dist/*.gau 2>/dev/null | sed 's/^/  /' || echo "  (none yet)"
+
+# The whole panel at the simulator's default state, drawn by the panel host:
+# every gauge that has been built, in panel order.
+panel=()
+for gauge in VellorOrvik_Airspeed OrvikGear_LeverXXX OrvikGear_POS_Indicator jorm_hydr; do
+  if [ -f "dist/$gauge.gau" ]; then panel+=("dist/$gauge.gau"); fi
+done
+if [ ${#panel[@]} -gt 0 ] && [ -f "$build/bin/panelhost.exe" ]; then
+  PANELHOST_EXE="$(pwd)/$build/bin/panelhost.exe" ./panelhost panel --out dist/panel.png "${panel[@]}"
+  echo "build.sh: the panel at its default state: $(pwd)/dist/panel.png"
+fi
