@@ -22,6 +22,7 @@ constexpr double LONG_TICK_BEARING[LONG_TICKS] = {
     121.5, 157.1, 194.5, 229.6, 269.3, 310.3, 353.0, 35.5, 80.2,
 };
 constexpr double MAX_VALUE = 4.0;
+constexpr double RADIANS_PER_DEGREE = 3.14159265358979323846 / 180;
 
 // Clockwise from the 4 tick to the 0 tick; nothing is printed there.
 constexpr double UNMARKED_FROM = 80.2, UNMARKED_TO = 121.5;

@@ -4,7 +4,9 @@
 #include "bitmap_resource.h"
 #include "checked_call.h"
 #include "hyd_dial.h"
+#include "loaded_module.h"
 #include "panelhost.h"
+#include "surround.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +26,18 @@ class HydPress : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module_ = LoadLibraryA(hyd::MODULE_FILE);
-        ASSERT_NE(module_, nullptr) << hyd::MODULE_FILE << " does not load";
-        auto *linkage = reinterpret_cast<MODULE_LINKAGE *>(GetProcAddress(module_, "Linkage"));
-        ASSERT_NE(linkage, nullptr);
-        header_ = linkage->gauge_table[0];
+        ASSERT_NE(module_.handle(), nullptr) << hyd::MODULE_FILE << " does not load";
+        ASSERT_NE(module_.linkage(), nullptr);
+        header_ = module_.header();
         ASSERT_NE(header_, nullptr);
-        ASSERT_EQ(linkage->gauge_table[1], nullptr);
-        face_ = reinterpret_cast<ELEMENT_STATIC_IMAGE *>(*header_->elements_list);
+        ASSERT_EQ(module_.linkage()->gauge_table[1], nullptr);
+        face_ = reinterpret_cast<ELEMENT_STATIC_IMAGE *>(module_.root());
         ASSERT_NE(face_->header.next_element, nullptr);
-        needle_ = reinterpret_cast<ELEMENT_NEEDLE *>(face_->header.next_element[0]);
+        needle_ = reinterpret_cast<ELEMENT_NEEDLE *>(module_.dynamic_element());
         ASSERT_NE(needle_, nullptr);
     }
-    void TearDown() override
-    {
-        if (module_)
-            FreeLibrary(module_);
-    }
 
-    HMODULE module_ = nullptr;
+    support::LoadedModule module_{ hyd::MODULE_FILE };
     GAUGEHDR *header_ = nullptr;
     ELEMENT_STATIC_IMAGE *face_ = nullptr;
     ELEMENT_NEEDLE *needle_ = nullptr;
@@ -203,8 +198,8 @@ TEST_F(HydPress, BitmapsStandUnderUsEnglishInTheirFormats)
     };
     for (const auto &b : bitmaps) {
         SCOPED_TRACE(b.id);
-        EXPECT_EQ(support::bitmap_languages(module_, b.id), std::vector<LANGID>{ US_ENGLISH });
-        support::RawBitmap raw = support::raw_bitmap(module_, b.id, US_ENGLISH);
+        EXPECT_EQ(support::bitmap_languages(module_.handle(), b.id), std::vector<LANGID>{ US_ENGLISH });
+        support::RawBitmap raw = support::raw_bitmap(module_.handle(), b.id, US_ENGLISH);
         ASSERT_NE(raw.bytes, nullptr);
         const BITMAPINFOHEADER &h = raw.info();
         EXPECT_EQ(h.biSize, sizeof(BITMAPINFOHEADER));
@@ -224,7 +219,7 @@ TEST_F(HydPress, BitmapsStandUnderUsEnglishInTheirFormats)
 // in the shape of a bar with a pointed end.
 TEST_F(HydPress, NeedleIsAWhiteBarOnTheColourCube)
 {
-    support::RawBitmap raw = support::raw_bitmap(module_, hyd::NEEDLE_ID, US_ENGLISH);
+    support::RawBitmap raw = support::raw_bitmap(module_.handle(), hyd::NEEDLE_ID, US_ENGLISH);
     ASSERT_NE(raw.bytes, nullptr);
     ASSERT_EQ(raw.info().biBitCount, 8);
     const RGBQUAD *table = raw.colours();
@@ -259,7 +254,7 @@ protected:
     void SetUp() override
     {
         HydPress::SetUp();
-        ASSERT_NO_THROW(face_image_ = panelhost::load_bitmap(module_, hyd::FACE_ID));
+        ASSERT_NO_THROW(face_image_ = panelhost::load_bitmap(module_.handle(), hyd::FACE_ID));
     }
     uint32_t rgb(int x, int y) const { return face_image_.at(x, y) & 0xFFFFFF; }
     bool bright(int x, int y) const { return (rgb(x, y) & 0xFF) >= 0x80; }
@@ -305,31 +300,22 @@ TEST_F(HydFace, DiscOnATransparentSurround)
 {
     ASSERT_EQ(face_image_.width, 200);
     ASSERT_EQ(face_image_.height, 200);
-    int left = 200, right = -1, top = 200, bottom = -1;
+    EXPECT_TRUE(support::black_holes(face_image_).empty()) << "pure black inside the disc";
+    const support::Bounds disc = support::drawn_bounds(face_image_);
+    EXPECT_EQ(disc.left, 13);
+    EXPECT_EQ(disc.right, 185);
+    EXPECT_EQ(disc.top, 14);
+    EXPECT_EQ(disc.bottom, 185);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 200; ++x) {
             const double r = std::hypot(x - 99.0, y - 99.5);   // the disc's own centre
-            if (r <= 85.5) {
-                ASSERT_NE(rgb(x, y), 0u) << "pure black inside the disc at (" << x << ", " << y << ")";
-            }
-            if (r >= 87.0) {
-                ASSERT_EQ(rgb(x, y), 0u) << "not transparent outside the disc at (" << x << ", " << y << ")";
-            }
             const uint32_t p = rgb(x, y);
+            ASSERT_TRUE((r <= 85.5) <= (p != 0) && (r >= 87.0) <= (p == 0))
+                << "not a disc at (" << x << ", " << y << ")";
             ASSERT_TRUE(p == 0 || (p >= 0x040404 && (p >> 16) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF)))
                 << "only the near-black disc and white marks, at (" << x << ", " << y << ")";
-            if (p) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
         }
     }
-    EXPECT_EQ(left, 13);
-    EXPECT_EQ(right, 185);
-    EXPECT_EQ(top, 14);
-    EXPECT_EQ(bottom, 185);
     EXPECT_EQ(rgb(99, 99), 0x040404u) << "the disc's colour at the pivot";
 }
 
