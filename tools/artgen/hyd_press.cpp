@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -199,7 +201,7 @@ const Glyph &glyph(const Glyph (&font)[N], char ch)
     for (const Glyph &g : font)
         if (g.ch == ch)
             return g;
-    return font[0];
+    throw std::runtime_error(std::string("hyd_press: no glyph for '") + ch + "'");
 }
 
 template <std::size_t N>
