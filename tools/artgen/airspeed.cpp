@@ -31,8 +31,8 @@ constexpr int BEZEL_EDGE_LEFT = 77, BEZEL_EDGE_RIGHT = 335;
 // Shading: lightest at the upper right, darkest at the lower right.
 constexpr Rgb BEZEL_UPPER_RIGHT = hex(0x686868);
 constexpr Rgb BEZEL_LOWER_RIGHT = hex(0x0D0D0D);
-constexpr Rgb BEZEL_UPPER_LEFT = hex(0x262626);
-constexpr Rgb BEZEL_LOWER_LEFT = hex(0x111111);
+constexpr Rgb BEZEL_UPPER_LEFT = hex(0x343434);
+constexpr Rgb BEZEL_LOWER_LEFT = hex(0x1A1A1A);
 
 constexpr double SCREW_DIAMETER = 26;
 struct Screw {
@@ -87,8 +87,8 @@ constexpr Tick TICKS[] = {
 // tick's inner end, and no further in than NUMERAL_RADIUS_MIN; where a wide
 // numeral still reaches the long tick (150, lying across the scale), that
 // tick stops short of it instead.
-constexpr Font NUMERAL_FONT = { "DejaVu Sans Condensed", true };
-constexpr double NUMERAL_HEIGHT = 26;
+constexpr Font NUMERAL_FONT = { "DejaVu Sans Condensed", false };
+constexpr double NUMERAL_HEIGHT = 27;
 constexpr double NUMERAL_RADIUS_MIN = 95, NUMERAL_RADIUS_MAX = 104;
 constexpr double NUMERAL_CLEARANCE = 2;
 
@@ -187,8 +187,10 @@ void draw_dial(cairo_t *cr)
             const double r = std::fmax(NUMERAL_RADIUS_MIN,
                           std::fmin(NUMERAL_RADIUS_MAX, TICK_INNER_LABELLED - NUMERAL_CLEARANCE - reach));
             inner = std::fmax(TICK_INNER_LABELLED, r + reach + NUMERAL_CLEARANCE);
-            text_centred(cr, t.label, NUMERAL_FONT, NUMERAL_HEIGHT, bearing_x(cx, r, t.bearing),
-                         bearing_y(cy, r, t.bearing));
+            // Ink edges on pixel edges keep the figures crisp.
+            const double left = std::round(bearing_x(cx, r, t.bearing) - w / 2);
+            const double top = std::round(bearing_y(cy, r, t.bearing) - h / 2);
+            text_centred(cr, t.label, NUMERAL_FONT, NUMERAL_HEIGHT, left + w / 2, top + h / 2);
         }
         const double k = inner / outer;
         set_colour(cr, WHITE);
