@@ -3,6 +3,7 @@
 // fast they update and draw. Prints one line naming the file and the fault
 // when a module is broken, and exits non-zero.
 #include "panelhost.h"
+#include "tools_main.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,7 +24,8 @@ const char USAGE[] =
     "usage: panelhost render GAUGE.gau [--set TOKEN=VALUE]... [--instances N] --out FILE.png\n"
     "       panelhost click GAUGE.gau X Y [--button left|right|middle] [--double] [--set ...] [--out FILE.png]\n"
     "       panelhost panel --out FILE.png [--set ...] GAUGE.gau...\n"
-    "       panelhost bench [--frames N] GAUGE.gau...\n";
+    "       panelhost bench [--frames N] GAUGE.gau...\n"
+    "       panelhost check | sweep | view ...   (the designer's tools; run one alone for its usage)\n";
 
 struct Usage : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -272,6 +274,8 @@ int main(int argc, char **argv)
         return EXIT_USAGE;
     }
     const std::string command = argv[1];
+    if (is_tool_command(argv[1]))
+        return run_tool(argc, argv);
     try {
         const Options o = parse(argc, argv);
         if (command == "render")
