@@ -37,7 +37,7 @@ uint8_t channel(double v)
 
 uint32_t straight(const Premul &c)
 {
-    if (c.a <= 0.0)
+    if (channel(c.a) == 0)
         return 0;
     return uint32_t(channel(c.a)) << 24 | uint32_t(channel(c.r / c.a)) << 16 | uint32_t(channel(c.g / c.a)) << 8 |
            uint32_t(channel(c.b / c.a));
