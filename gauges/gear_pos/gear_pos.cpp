@@ -15,7 +15,7 @@ static ELEMENT_HEADER *gear_pos_face_next[] = { &gear_pos_icon.header, nullptr }
 static ELEMENT_STATIC_IMAGE gear_pos_face = {
     { ELEMENT_TYPE_STATIC_IMAGE, GEAR_POS_FACE, { 0, 0 }, { 0, 0 }, { 0, 0 },
       &gauge_header, nullptr, gear_pos_face_next, gear_pos_face_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    nullptr, nullptr,
+    nullptr, nullptr,                 // host: decoded bitmap, working data
 };
 
 // The value picks the image as it stands: an odd value is the host's to place.
@@ -28,12 +28,12 @@ static FLOAT64 FSAPI gear_pos_cb(ELEMENT_HEADER *element)
 ELEMENT_ICON gear_pos_icon = {
     { ELEMENT_TYPE_ICON, GEAR_POS_UP, { 0, 0 }, { 0, 0 }, { 0, 0 },
       &gauge_header, nullptr, nullptr, gear_pos_icon_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    { GEAR_HANDLE_POSITION, nullptr, 0, 0.0, 0.0 },
+    { GEAR_HANDLE_POSITION, nullptr, 0, 0.0, 0.0 },   // token; the rest is the host's
     gear_pos_cb,
     ICON_SWITCH_TYPE_SET_CUR_ICON,
     2,                                // images: up, down
     0, 0,                             // no scroll
-    0, 0.0, nullptr, nullptr,
+    0, 0.0, nullptr, nullptr,         // host: image shown, value shown, images, working data
 };
 
 static MOUSERECT gear_pos_mouse[] = {
