@@ -85,8 +85,8 @@ constexpr Tick TICKS[] = {
 // Numerals stand inside their ticks on the tick's bearing, their ink centred
 // as far out as NUMERAL_RADIUS_MAX, keeping NUMERAL_CLEARANCE from a long
 // tick's inner end, and no further in than NUMERAL_RADIUS_MIN; where a wide
-// numeral still reaches the long tick (150, lying across the scale), that
-// tick stops short of it instead.
+// numeral still reaches the long tick (150, whose width lies along its
+// bearing), that tick stops short of it instead.
 constexpr Font NUMERAL_FONT = { "DejaVu Sans Condensed", false };
 constexpr double NUMERAL_HEIGHT = 27;
 constexpr double NUMERAL_RADIUS_MIN = 95, NUMERAL_RADIUS_MAX = 104;
@@ -97,11 +97,6 @@ constexpr Font TITLE_FONT = { "DejaVu Sans", false };
 constexpr int TITLE_LEFT = 170, TITLE_RIGHT = 233, TITLE_TOP = 178, TITLE_BOTTOM = 186;
 constexpr Font UNIT_FONT = { "DejaVu Sans Condensed", false };
 constexpr int UNIT_LEFT = 169, UNIT_RIGHT = 233, UNIT_TOP = 222, UNIT_BOTTOM = 238;
-
-void add_stop(cairo_pattern_t *p, double offset, Rgb c)
-{
-    cairo_pattern_add_color_stop_rgb(p, offset, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-}
 
 void mesh_corner(cairo_pattern_t *p, int corner, Rgb c)
 {
@@ -147,8 +142,8 @@ void draw_dial(cairo_t *cr)
 {
     const double cx = px(DIAL_X), cy = px(DIAL_Y);
     cairo_pattern_t *shade = cairo_pattern_create_linear(cx, cy - DIAL_RADIUS, cx, cy + DIAL_RADIUS);
-    add_stop(shade, 0.0, DIAL_TOP);
-    add_stop(shade, 1.0, DIAL_BOTTOM);
+    colour_stop(shade, 0.0, DIAL_TOP);
+    colour_stop(shade, 1.0, DIAL_BOTTOM);
     cairo_arc(cr, cx, cy, DIAL_RADIUS, 0, 2 * M_PI);
     cairo_set_source(cr, shade);
     cairo_fill(cr);
@@ -158,9 +153,9 @@ void draw_dial(cairo_t *cr)
     const double mid = (ARC_INNER + ARC_OUTER) / 2;
     cairo_pattern_t *green = cairo_pattern_create_linear(cx, cy - ARC_OUTER, bearing_x(cx, mid, 225.0),
                                                          bearing_y(cy, mid, 225.0));
-    add_stop(green, 0.0, ARC_TOP);
-    add_stop(green, 0.5, ARC_MIDDLE);
-    add_stop(green, 1.0, ARC_LOWER_LEFT);
+    colour_stop(green, 0.0, ARC_TOP);
+    colour_stop(green, 0.5, ARC_MIDDLE);
+    colour_stop(green, 1.0, ARC_LOWER_LEFT);
     annular_sector(cr, cx, cy, ARC_INNER, ARC_OUTER, ARC_START, ARC_END);
     cairo_set_source(cr, green);
     cairo_fill(cr);
@@ -249,8 +244,8 @@ std::vector<uint8_t> needle()
         // Outline: the pointer grown by a pixel, under the pointer itself.
         pointer_path(cr, 1.0);
         cairo_pattern_t *outline = cairo_pattern_create_linear(0, POINTER_TOP - 1, 0, POINTER_BOTTOM + 2);
-        add_stop(outline, 0.0, OUTLINE_TOP);
-        add_stop(outline, 1.0, OUTLINE_BOTTOM);
+        colour_stop(outline, 0.0, OUTLINE_TOP);
+        colour_stop(outline, 1.0, OUTLINE_BOTTOM);
         cairo_set_source(cr, outline);
         cairo_fill(cr);
         cairo_pattern_destroy(outline);
@@ -259,10 +254,10 @@ std::vector<uint8_t> needle()
         pointer_path(cr, 0.0);
         cairo_pattern_t *white = cairo_pattern_create_linear(0, POINTER_TOP, 0, POINTER_BOTTOM + 1);
         const double row = 1.0 / (POINTER_BOTTOM + 1 - POINTER_TOP);
-        add_stop(white, 0.0, POINTER_EDGE);
-        add_stop(white, row, WHITE);
-        add_stop(white, 1.0 - row, WHITE);
-        add_stop(white, 1.0, POINTER_EDGE);
+        colour_stop(white, 0.0, POINTER_EDGE);
+        colour_stop(white, row, WHITE);
+        colour_stop(white, 1.0 - row, WHITE);
+        colour_stop(white, 1.0, POINTER_EDGE);
         cairo_set_source(cr, white);
         cairo_fill(cr);
         cairo_pattern_destroy(white);
@@ -273,8 +268,8 @@ std::vector<uint8_t> needle()
         cairo_scale(cr, HUB_RX, HUB_RY);
         cairo_arc(cr, 0, 0, 1.0, 0, 2 * M_PI);
         cairo_pattern_t *hub = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1.0);
-        add_stop(hub, 0.0, HUB_CENTRE);
-        add_stop(hub, 1.0, HUB_RIM);
+        colour_stop(hub, 0.0, HUB_CENTRE);
+        colour_stop(hub, 1.0, HUB_RIM);
         cairo_set_source(cr, hub);
         cairo_fill(cr);
         cairo_pattern_destroy(hub);

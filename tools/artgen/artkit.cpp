@@ -11,6 +11,11 @@ void set_colour(cairo_t *cr, Rgb c, double alpha)
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
 }
 
+void colour_stop(cairo_pattern_t *pattern, double offset, Rgb c, double alpha)
+{
+    cairo_pattern_add_color_stop_rgba(pattern, offset, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+}
+
 double bearing_x(double cx, double r, double bearing_deg)
 {
     return cx + r * std::sin(bearing_deg * M_PI / 180.0);
@@ -79,8 +84,8 @@ void screw_head(cairo_t *cr, double cx, double cy, double diameter, double slot_
     set_colour(cr, hex(0x1A1A1A));
     cairo_fill(cr);
     cairo_pattern_t *dome = cairo_pattern_create_radial(cx + r * 0.35, cy - r * 0.35, r * 0.1, cx, cy, r);
-    cairo_pattern_add_color_stop_rgb(dome, 0.0, 0xB4 / 255.0, 0xB4 / 255.0, 0xB4 / 255.0);
-    cairo_pattern_add_color_stop_rgb(dome, 1.0, 0x3C / 255.0, 0x3C / 255.0, 0x3C / 255.0);
+    colour_stop(dome, 0.0, hex(0xB4B4B4));
+    colour_stop(dome, 1.0, hex(0x3C3C3C));
     cairo_arc(cr, cx, cy, r - 1.0, 0, 2 * M_PI);
     cairo_set_source(cr, dome);
     cairo_fill(cr);

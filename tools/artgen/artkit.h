@@ -20,6 +20,8 @@ struct Rgb {
 constexpr Rgb hex(uint32_t rrggbb) { return { uint8_t(rrggbb >> 16), uint8_t(rrggbb >> 8), uint8_t(rrggbb) }; }
 
 void set_colour(cairo_t *cr, Rgb c, double alpha = 1.0);
+// A gradient stop of colour c at offset (0 to 1) along the pattern.
+void colour_stop(cairo_pattern_t *pattern, double offset, Rgb c, double alpha = 1.0);
 
 // Bearing in degrees clockwise from 12 o'clock about centre (cx, cy), at radius r.
 double bearing_x(double cx, double r, double bearing_deg);
