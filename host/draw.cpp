@@ -18,40 +18,63 @@ constexpr double NEEDLE_BITMAP_BEARING = 90.0;
 
 bool keyed(uint32_t pixel, bool key) { return key && (pixel & RGB_MASK) == KEY_COLOUR; }
 
-// A premultiplied colour with channels in [0, 1].
-struct Premul {
-    double r = 0, g = 0, b = 0, a = 0;
-};
+// Source positions in the needle bitmap: 16 fraction bits.
+constexpr int FIXED_BITS = 16;
+int64_t fixed(double v) { return int64_t(std::llround(v * double(int64_t(1) << FIXED_BITS))); }
 
-Premul premul(uint32_t p)
+int64_t floor_div(int64_t a, int64_t b)   // b > 0
 {
-    const double a = double(p >> 24) / 255.0;
-    return { a * double((p >> 16) & 0xFF) / 255.0, a * double((p >> 8) & 0xFF) / 255.0, a * double(p & 0xFF) / 255.0,
-             a };
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-uint8_t channel(double v)
+// Narrows [first, last] to the steps k at which lo <= v + d * k < hi.
+void keep_within(int64_t v, int64_t d, int64_t lo, int64_t hi, int64_t &first, int64_t &last)
 {
-    return uint8_t(std::lround(std::min(1.0, std::max(0.0, v)) * 255.0));
+    if (d == 0) {
+        if (v < lo || v >= hi)
+            last = first - 1;
+        return;
+    }
+    if (d > 0) {
+        first = std::max(first, -floor_div(v - lo, d));
+        last = std::min(last, floor_div(hi - 1 - v, d));
+    } else {
+        first = std::max(first, -floor_div(hi - 1 - v, -d));
+        last = std::min(last, floor_div(v - lo, -d));
+    }
 }
 
-uint32_t straight(const Premul &c)
+uint32_t div255(uint32_t v) { return (v + 127) / 255; }
+
+// 0xAARRGGBB with every colour channel multiplied by alpha.
+uint32_t premultiplied(uint32_t p)
 {
-    if (channel(c.a) == 0)
+    const uint32_t a = p >> 24;
+    return a << 24 | div255((p >> 16 & 0xFF) * a) << 16 | div255((p >> 8 & 0xFF) * a) << 8 | div255((p & 0xFF) * a);
+}
+
+// A premultiplied source over a straight destination pixel, giving a straight one.
+uint32_t over(uint32_t src, uint32_t dst)
+{
+    const uint32_t sa = src >> 24, keep = 255 - sa, da = dst >> 24;
+    if (sa == 255)
+        return src;
+    if (da == 255) {
+        uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= std::min(255u, (src >> shift & 0xFF) + div255((dst >> shift & 0xFF) * keep)) << shift;
+        return out;
+    }
+    const uint32_t oa = sa + div255(da * keep);
+    if (oa == 0)
         return 0;
-    return uint32_t(channel(c.a)) << 24 | uint32_t(channel(c.r / c.a)) << 16 | uint32_t(channel(c.g / c.a)) << 8 |
-           uint32_t(channel(c.b / c.a));
-}
-
-// One needle texel in premultiplied colour; outside the bitmap is transparent.
-Premul texel(const Image &src, int x, int y, bool key)
-{
-    if (x < 0 || y < 0 || x >= src.width || y >= src.height)
-        return {};
-    const uint32_t p = src.at(x, y);
-    if (keyed(p, key))
-        return {};
-    return premul(p);
+    uint32_t out = oa << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t under = div255((dst >> shift & 0xFF) * da);
+        const uint32_t premul = (src >> shift & 0xFF) + div255(under * keep);
+        out |= std::min(255u, (premul * 255 + oa / 2) / oa) << shift;
+    }
+    return out;
 }
 
 } // namespace
@@ -71,8 +94,20 @@ void blit(Image &dst, const Image &src, int x0, int y0, bool key)
 
 void draw_needle(Image &dst, const Image &needle, PIXPOINT pivot, PIXPOINT ofs, double degrees, bool key)
 {
-    if (needle.width <= 0 || needle.height <= 0)
+    const int w = needle.width, h = needle.height;
+    if (w <= 0 || h <= 0)
         return;
+    // The needle in premultiplied colour with a transparent border of one
+    // pixel, so the filter reads its four texels without bounds checks.
+    const int pw = w + 2;
+    std::vector<uint32_t> texels(size_t(pw) * size_t(h + 2), 0u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = needle.at(x, y);
+            if (!keyed(p, key))
+                texels[size_t(y + 1) * size_t(pw) + size_t(x + 1)] = premultiplied(p);
+        }
+
     // Turned clockwise on screen (y down) by theta: (1, 0) goes to (cos, sin).
     const double theta = (degrees - NEEDLE_BITMAP_BEARING) * PI / 180.0;
     const double c = std::cos(theta), s = std::sin(theta);
@@ -82,8 +117,7 @@ void draw_needle(Image &dst, const Image &needle, PIXPOINT pivot, PIXPOINT ofs, 
 
     // Where the turned bitmap can land, one pixel wider for the filter.
     double minx = 1e30, maxx = -1e30, miny = 1e30, maxy = -1e30;
-    const double corners[4][2] = { { 0, 0 }, { double(needle.width), 0 }, { 0, double(needle.height) },
-                                   { double(needle.width), double(needle.height) } };
+    const double corners[4][2] = { { 0, 0 }, { double(w), 0 }, { 0, double(h) }, { double(w), double(h) } };
     for (const auto &k : corners) {
         const double vx = k[0] - ox, vy = k[1] - oy;
         const double x = px + c * vx - s * vy, y = py + s * vx + c * vy;
@@ -93,32 +127,36 @@ void draw_needle(Image &dst, const Image &needle, PIXPOINT pivot, PIXPOINT ofs, 
     const int x0 = std::max(0, int(std::floor(minx)) - 1), x1 = std::min(dst.width - 1, int(std::ceil(maxx)) + 1);
     const int y0 = std::max(0, int(std::floor(miny)) - 1), y1 = std::min(dst.height - 1, int(std::ceil(maxy)) + 1);
 
+    // Source positions in fixed point, stepped along each row.
+    const int64_t step_x = fixed(c), step_y = fixed(-s);
     for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            // Back from the destination pixel's centre into the needle bitmap.
-            const double dx = x + 0.5 - px, dy = y + 0.5 - py;
-            const double sx = ox + c * dx + s * dy - 0.5;
-            const double sy = oy - s * dx + c * dy - 0.5;
-            const double fx = std::floor(sx), fy = std::floor(sy);
-            if (fx < -1 || fy < -1 || fx >= needle.width || fy >= needle.height)
+        const double dx = x0 + 0.5 - px, dy = y + 0.5 - py;
+        int64_t sx = fixed(ox + c * dx + s * dy - 0.5), sy = fixed(oy - s * dx + c * dy - 0.5);
+        // Only the stretch of the row whose texels can touch the needle.
+        const int64_t one = int64_t(1) << FIXED_BITS;
+        int64_t first = 0, last = x1 - x0;
+        keep_within(sx, step_x, -one, int64_t(w) * one, first, last);
+        keep_within(sy, step_y, -one, int64_t(h) * one, first, last);
+        sx += step_x * first;
+        sy += step_y * first;
+        uint32_t *out = &dst.pixels[size_t(y) * size_t(dst.width)];
+        for (int x = x0 + int(first); x <= x0 + last; ++x, sx += step_x, sy += step_y) {
+            const int64_t ix = sx >> FIXED_BITS, iy = sy >> FIXED_BITS;
+            // Bilinear weights of 8 bits each; the four sum to 1 << 16.
+            const uint32_t fx = uint32_t(sx >> (FIXED_BITS - 8)) & 0xFF, fy = uint32_t(sy >> (FIXED_BITS - 8)) & 0xFF;
+            const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+            const uint32_t *t = &texels[size_t(iy + 1) * size_t(pw) + size_t(ix + 1)];
+            const uint32_t t00 = t[0], t10 = t[1], t01 = t[pw], t11 = t[pw + 1];
+            if (!(t00 | t10 | t01 | t11))
                 continue;
-            const int ix = int(fx), iy = int(fy);
-            const double wx = sx - fx, wy = sy - fy;
-            const Premul t00 = texel(needle, ix, iy, key), t10 = texel(needle, ix + 1, iy, key);
-            const Premul t01 = texel(needle, ix, iy + 1, key), t11 = texel(needle, ix + 1, iy + 1, key);
-            const double w00 = (1 - wx) * (1 - wy), w10 = wx * (1 - wy), w01 = (1 - wx) * wy, w11 = wx * wy;
-            Premul src;
-            src.r = t00.r * w00 + t10.r * w10 + t01.r * w01 + t11.r * w11;
-            src.g = t00.g * w00 + t10.g * w10 + t01.g * w01 + t11.g * w11;
-            src.b = t00.b * w00 + t10.b * w10 + t01.b * w01 + t11.b * w11;
-            src.a = t00.a * w00 + t10.a * w10 + t01.a * w01 + t11.a * w11;
-            if (src.a <= 0.0)
-                continue;
-            uint32_t &out = dst.at(x, y);
-            const Premul under = premul(out);
-            const double keep = 1.0 - src.a;
-            out = straight({ src.r + under.r * keep, src.g + under.g * keep, src.b + under.b * keep,
-                             src.a + under.a * keep });
+            uint32_t src = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const uint32_t v = ((t00 >> shift & 0xFF) * w00 + (t10 >> shift & 0xFF) * w10 +
+                                    (t01 >> shift & 0xFF) * w01 + (t11 >> shift & 0xFF) * w11 + 0x8000) >> 16;
+                src |= v << shift;
+            }
+            if (src >> 24)
+                out[x] = over(src, out[x]);
         }
     }
 }

@@ -166,8 +166,14 @@ void Gauge::State::install(ELEMENT_HEADER *given, HINSTANCE resources)
         s.images.clear();
         const UINT32 count =
             e->element_type == ELEMENT_TYPE_ICON ? reinterpret_cast<ELEMENT_ICON *>(e)->picture_count : 1;
-        for (UINT32 k = 0; k < count; ++k)
+        for (UINT32 k = 0; k < count; ++k) {
             s.images.push_back(load_bitmap(from, e->resource_id + k));
+            // Keyed once here, so the background can be copied whole at every draw.
+            if (e->image_flags & IMAGE_USE_TRANSPARENCY)
+                for (uint32_t &p : s.images.back().pixels)
+                    if ((p & 0xFFFFFF) == 0)
+                        p = 0;
+        }
         if (has_source(e) && !sim->has(source_var(e).id))
             throw Error(name(e) + ": bound to unknown variable token " + std::to_string(source_var(e).id));
     }
@@ -224,8 +230,6 @@ void Gauge::State::generate(ELEMENT_HEADER *given, UINT32)
     const Image &background = elements.front().images.front();
     if (frame.width != background.width || frame.height != background.height)
         frame = Image(background.width, background.height);
-    else
-        std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
 }
 
 void Gauge::State::plot(ELEMENT_HEADER *given)
@@ -235,6 +239,17 @@ void Gauge::State::plot(ELEMENT_HEADER *given)
         throw Error("draw before install");
     for (const ElementState &s : elements) {
         const ELEMENT_HEADER *e = s.element;
+        if (e == root) {
+            // The background covers the whole image: copied, not blended.
+            const Image &background = s.images.front();
+            if (e->position.x == 0 && e->position.y == 0)
+                frame.pixels = background.pixels;
+            else {
+                std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
+                blit(frame, background, e->position.x, e->position.y, true);
+            }
+            continue;
+        }
         const bool key = (e->image_flags & IMAGE_USE_TRANSPARENCY) != 0;
         switch (e->element_type) {
         case ELEMENT_TYPE_NEEDLE:
@@ -451,7 +466,7 @@ void Gauge::update()
     }
 }
 
-Image Gauge::draw()
+const Image &Gauge::draw()
 {
     check_open();
     try {

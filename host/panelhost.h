@@ -110,7 +110,9 @@ public:
     Gauge &operator=(const Gauge &) = delete;
 
     void update();                    // variables into source variables, then value callbacks
-    Image draw();                     // generate and plot, into an image the size of the root bitmap
+    // Generates and plots, into an image the size of the root bitmap; the
+    // image stays valid until the next draw or the kill.
+    const Image &draw();
 
     // Fires the first child area whose box holds (x, y) and whose flags hold the
     // action; returns whether one fired.
