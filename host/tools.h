@@ -63,8 +63,13 @@ struct SweepOptions {
 std::vector<Image> sweep_frames(Module &module, const SweepOptions &options);
 // The value of frame k.
 FLOAT64 sweep_value(const SweepOptions &options, int k);
-// The frames in a grid, each with its value printed beneath it.
+// Each frame on an opaque panel grey with its value printed beneath it.
+std::vector<Image> labelled_frames(const std::vector<Image> &frames, const SweepOptions &options, const Font &font);
+// The labelled frames in a grid.
 Image contact_sheet(const std::vector<Image> &frames, const SweepOptions &options, const Font &font);
+
+// Draws src over dst at (x, y) by its alpha, clipped to dst.
+void composite(Image &dst, const Image &src, int x, int y);
 
 // An animated GIF of equal-sized frames, looping, delay in hundredths of a
 // second per frame. Colours are reduced to a palette of 256; fully transparent

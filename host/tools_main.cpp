@@ -15,6 +15,7 @@ namespace {
 
 constexpr int EXIT_FINDINGS = 1;
 constexpr int EXIT_USAGE = 2;
+constexpr int GIF_FRAME_CENTISECONDS = 12;
 
 const char TOOLS_USAGE[] =
     "usage: panelhost check GAUGE.gau...\n"
@@ -24,6 +25,24 @@ const char TOOLS_USAGE[] =
 struct Usage : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+double real_number(const std::string &text, const char *what)
+{
+    char *end = nullptr;
+    const double v = strtod(text.c_str(), &end);
+    if (text.empty() || *end)
+        throw Usage(std::string(what) + " must be a number, not '" + text + "'");
+    return v;
+}
+
+long whole_number(const std::string &text, const char *what)
+{
+    char *end = nullptr;
+    const long v = strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end)
+        throw Usage(std::string(what) + " must be a whole number, not '" + text + "'");
+    return v;
+}
 
 struct Arguments {
     std::vector<std::string> positional;
@@ -90,11 +109,43 @@ int check(int argc, char **argv)
     return check_modules(a.positional, stdout) ? EXIT_FINDINGS : 0;
 }
 
+int sweep(int argc, char **argv)
+{
+    const Arguments a = split(argc, argv, { "--token", "--from", "--to", "--steps", "--columns", "--out" }, { "--gif" });
+    if (a.positional.size() != 1)
+        throw Usage("sweep takes one GAUGE.gau");
+    SweepOptions o;
+    o.token = MODULE_VAR_TOKEN(whole_number(a.required("--token"), "--token"));
+    o.from = real_number(a.required("--from"), "--from");
+    o.to = real_number(a.required("--to"), "--to");
+    o.steps = int(whole_number(a.required("--steps"), "--steps"));
+    if (o.steps < 2)
+        throw Usage("--steps must be at least 2");
+    if (const std::string *c = a.value("--columns"))
+        o.columns = int(whole_number(*c, "--columns"));
+    const std::string out = a.required("--out");
+    Module module(a.positional[0]);
+    if (!Simulator().has(o.token))
+        throw Usage("--token: unknown variable token " + std::to_string(o.token));
+    const std::vector<Image> frames = sweep_frames(module, o);
+    const Font &font = Font::embedded();
+    if (a.flag("--gif")) {
+        const std::vector<uint8_t> gif = encode_gif(labelled_frames(frames, o, font), GIF_FRAME_CENTISECONDS);
+        std::ofstream file(out, std::ios::binary);
+        file.write(reinterpret_cast<const char *>(gif.data()), std::streamsize(gif.size()));
+        if (!file)
+            throw Error(out + ": cannot write the GIF file");
+    } else {
+        write_png(contact_sheet(frames, o, font), out);
+    }
+    return 0;
+}
+
 } // namespace
 
 bool is_tool_command(const char *command)
 {
-    return !strcmp(command, "check");
+    return !strcmp(command, "check") || !strcmp(command, "sweep");
 }
 
 int run_tool(int argc, char **argv)
@@ -103,6 +154,8 @@ int run_tool(int argc, char **argv)
     try {
         if (command == "check")
             return check(argc, argv);
+        if (command == "sweep")
+            return sweep(argc, argv);
         throw Usage("unknown command " + command);
     } catch (const Usage &e) {
         fprintf(stderr, "panelhost: %s\n%s", e.what(), TOOLS_USAGE);

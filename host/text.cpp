@@ -1,0 +1,98 @@
+// Label text through the stb TrueType rasteriser, in the font the program
+// carries as a resource, so that it draws the same on any Windows.
+#include "tools.h"
+#include "tools_res.h"
+
+#include <math.h>
+
+#include <memory>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+namespace panelhost {
+
+namespace {
+constexpr WORD RCDATA_TYPE = 10;      // RT_RCDATA: raw bytes
+}
+
+struct Font::Data {
+    stbtt_fontinfo info;
+};
+
+Font::Font(const uint8_t *ttf, size_t size) : data_(new Data)
+{
+    const int offset = size > 0 ? stbtt_GetFontOffsetForIndex(ttf, 0) : -1;
+    if (offset < 0 || !stbtt_InitFont(&data_->info, ttf, offset)) {
+        delete data_;
+        throw Error("the label font is not a TrueType font");
+    }
+}
+
+Font::~Font() { delete data_; }
+
+const Font &Font::embedded()
+{
+    static std::unique_ptr<Font> font;
+    if (!font) {
+        HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(FONT_RESOURCE_ID), MAKEINTRESOURCEA(RCDATA_TYPE));
+        HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+        const void *bytes = loaded ? LockResource(loaded) : nullptr;
+        if (!bytes)
+            throw Error("this program carries no label font");
+        font = std::make_unique<Font>(static_cast<const uint8_t *>(bytes), size_t(SizeofResource(nullptr, found)));
+    }
+    return *font;
+}
+
+int Font::text_width(const std::string &text, float pixel_height) const
+{
+    const float scale = stbtt_ScaleForPixelHeight(&data_->info, pixel_height);
+    float x = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&data_->info, (unsigned char)text[k], &advance, &bearing);
+        x += float(advance) * scale;
+        if (k + 1 < text.size())
+            x += scale * float(stbtt_GetCodepointKernAdvance(&data_->info, (unsigned char)text[k],
+                                                             (unsigned char)text[k + 1]));
+    }
+    return int(ceilf(x));
+}
+
+void Font::draw(Image &image, const std::string &text, int x0, int y0, float pixel_height, uint32_t colour) const
+{
+    const float scale = stbtt_ScaleForPixelHeight(&data_->info, pixel_height);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&data_->info, &ascent, &descent, &gap);
+    const int baseline = y0 + int(lroundf(float(ascent) * scale));
+    float x = float(x0);
+    for (size_t k = 0; k < text.size(); ++k) {
+        const int c = (unsigned char)text[k];
+        int advance = 0, bearing = 0, w = 0, h = 0, ox = 0, oy = 0;
+        stbtt_GetCodepointHMetrics(&data_->info, c, &advance, &bearing);
+        unsigned char *glyph = stbtt_GetCodepointBitmap(&data_->info, 0, scale, c, &w, &h, &ox, &oy);
+        const int gx = int(lroundf(x)) + ox, gy = baseline + oy;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const int px = gx + i, py = gy + j;
+                const uint32_t coverage = glyph[j * w + i];
+                if (!coverage || px < 0 || py < 0 || px >= image.width || py >= image.height)
+                    continue;
+                // Straight alpha over what is there, channel by channel.
+                uint32_t &d = image.at(px, py);
+                uint32_t out = 0xFF000000u;
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    const uint32_t s = (colour >> shift) & 0xFF, b = (d >> shift) & 0xFF;
+                    out |= ((s * coverage + b * (255 - coverage) + 127) / 255) << shift;
+                }
+                d = out;
+            }
+        stbtt_FreeBitmap(glyph, nullptr);
+        x += float(advance) * scale;
+        if (k + 1 < text.size())
+            x += scale * float(stbtt_GetCodepointKernAdvance(&data_->info, c, (unsigned char)text[k + 1]));
+    }
+}
+
+} // namespace panelhost
