@@ -221,6 +221,9 @@ double seconds_now()
     return double(t.QuadPart) / double(f.QuadPart);
 }
 
+// Where the bench's results go, so that no loop is optimised away.
+volatile uint64_t bench_sink;
+
 int bench(const Options &o)
 {
     if (o.positional.empty())
@@ -237,7 +240,7 @@ int bench(const Options &o)
         pixels += size_t(gauges.back()->width()) * size_t(gauges.back()->height());
     }
 
-    uint64_t checksum = 0;                // keeps the work from being optimised away
+    uint64_t checksum = 0;
     const double t0 = seconds_now();
     for (int f = 0; f < o.frames; ++f)
         for (auto &g : gauges) {
@@ -260,8 +263,8 @@ int bench(const Options &o)
     printf("frames %d, gauges %zu, pixels per frame %zu\n", o.frames, gauges.size(), pixels);
     printf("update and draw: %.3f s, %.1f frames per second\n", draw_seconds, o.frames / draw_seconds);
     printf("memcpy of the same pixels: %.6f s\n", copy_seconds);
-    printf("ratio: %.1f times the memcpy time (checksum %llu)\n", draw_seconds / copy_seconds,
-           (unsigned long long)(checksum & 0xFFFF));
+    printf("ratio: %.1f times the memcpy time\n", draw_seconds / copy_seconds);
+    bench_sink = checksum;
     return 0;
 }
 

@@ -25,7 +25,12 @@ std::string system_message(DWORD code)
                              sizeof buf, nullptr);
     while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r' || buf[n - 1] == ' ' || buf[n - 1] == '.'))
         buf[--n] = 0;
-    return n ? std::string(buf) + " (error " + std::to_string(code) + ")" : "error " + std::to_string(code);
+    std::string text(buf, n);
+    // Some messages leave a slot for the file name, which our line already leads with.
+    const size_t slot = text.find("%1");
+    if (slot != std::string::npos)
+        text.replace(slot, 2, "the file");
+    return n ? text + " (error " + std::to_string(code) + ")" : "error " + std::to_string(code);
 }
 
 } // namespace
