@@ -7,6 +7,10 @@
 
 #include "airspeed_res.h"
 
+// The printed range; the value callback keeps the host on it.
+constexpr FLOAT64 AIRSPEED_BOTTOM_KNOTS = 0.0;
+constexpr FLOAT64 AIRSPEED_TOP_KNOTS = 200.0;
+
 extern ELEMENT_NEEDLE airspeed_needle;
 
 static FAILURE_RECORD airspeed_face_fail[] = { { 0, 0 } };
@@ -16,20 +20,22 @@ static ELEMENT_HEADER *airspeed_face_next[] = { &airspeed_needle.header, nullptr
 static ELEMENT_STATIC_IMAGE airspeed_face = {
     { ELEMENT_TYPE_STATIC_IMAGE, AIRSPEED_FACE, { 0, 0 }, { 0, 0 }, { 0, 0 },
       &gauge_header, nullptr, airspeed_face_next, airspeed_face_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    nullptr, nullptr,
+    nullptr, nullptr,                 // host: decoded bitmap, working data
 };
 
 // Knots on the print, clockwise. The scale is not uniform: 0 to 20 knots is
 // squeezed into 16 degrees, 20 to 60 is the most open, and above 60 it closes.
+// Each entry: point on the face, knots, degrees (0: the host works the angle
+// out from the point).
 static NONLINEARITY airspeed_scale[] = {
-    { { 205, 47 }, 0.0, 0.0 },        // square start of the green arc; no tick
+    { { 205, 47 }, AIRSPEED_BOTTOM_KNOTS, 0.0 },   // square start of the green arc; no tick
     { { 247, 53 }, 20.0, 0.0 },       // each further point: near the outer end of the labelled tick
     { { 346, 142 }, 40.0, 0.0 },
     { { 339, 283 }, 60.0, 0.0 },
     { { 242, 354 }, 80.0, 0.0 },
     { { 143, 347 }, 100.0, 0.0 },
     { { 53, 177 }, 150.0, 0.0 },
-    { { 154, 64 }, 200.0, 0.0 },
+    { { 154, 64 }, AIRSPEED_TOP_KNOTS, 0.0 },
 };
 
 // Keeps the host on the printed range. The lower test is written as "not at
@@ -38,10 +44,10 @@ static NONLINEARITY airspeed_scale[] = {
 static FLOAT64 FSAPI airspeed_cb(ELEMENT_HEADER *element)
 {
     FLOAT64 knots = element_value(element);
-    if (knots > 200.0)
-        knots = 200.0;
-    if (!(knots >= 0.0))
-        knots = 0.0;
+    if (knots > AIRSPEED_TOP_KNOTS)
+        knots = AIRSPEED_TOP_KNOTS;
+    if (!(knots >= AIRSPEED_BOTTOM_KNOTS))
+        knots = AIRSPEED_BOTTOM_KNOTS;
     return knots;
 }
 
@@ -51,11 +57,11 @@ ELEMENT_NEEDLE airspeed_needle = {
       { 0, 0 },
       { 11, 12 },                     // pivot inside the needle bitmap: the hub's centre
       &gauge_header, nullptr, nullptr, airspeed_needle_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    { AIRSPEED, nullptr, 0, 0.0, 0.0 },
+    { AIRSPEED, nullptr, 0, 0.0, 0.0 },   // token; the rest is the host's
     airspeed_cb,
     airspeed_scale, sizeof airspeed_scale / sizeof airspeed_scale[0],
     0.0,                              // no turning-speed limit
-    0.0, 0.0, nullptr, nullptr,
+    0.0, 0.0, nullptr, nullptr,       // host: value shown, angle drawn, bitmap, working data
 };
 
 // No clickable area.
