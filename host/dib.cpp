@@ -1,6 +1,7 @@
 // Bitmap resources: the device-independent bitmap a module carries, decoded
 // with every size checked against the bytes there are before it is used.
 #include "panelhost.h"
+#include "host_internal.h"
 
 #include <stdio.h>
 
@@ -9,6 +10,9 @@ namespace panelhost {
 namespace {
 
 constexpr size_t INFO_HEADER_SIZE = 40;   // BITMAPINFOHEADER
+// Where its fields lie, little-endian.
+constexpr size_t AT_SIZE = 0, AT_WIDTH = 4, AT_HEIGHT = 8, AT_PLANES = 12, AT_BITS = 14, AT_COMPRESSION = 16,
+                 AT_COLOURS_USED = 32;
 constexpr uint32_t COLOUR_TABLE_MAX = 256;
 constexpr uint32_t ENTRY_BYTES = 4;       // RGBQUAD
 // Large enough for any panel, small enough that no size computation overflows.
@@ -23,26 +27,19 @@ uint32_t opaque(uint8_t r, uint8_t g, uint8_t b)
     return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-std::string hex(UINT32 v)
-{
-    char buf[16];
-    snprintf(buf, sizeof buf, "0x%X", unsigned(v));
-    return buf;
-}
-
 } // namespace
 
 Image decode_dib(const uint8_t *data, size_t size)
 {
     if (!data || size < INFO_HEADER_SIZE)
         throw Error("bitmap truncated: " + std::to_string(size) + " bytes, less than its header");
-    const uint32_t header_size = u32(data);
-    const int32_t width = int32_t(u32(data + 4));
-    const int32_t height = int32_t(u32(data + 8));
-    const uint32_t planes = u16(data + 12);
-    const uint32_t bits = u16(data + 14);
-    const uint32_t compression = u32(data + 16);
-    const uint32_t colours_used = u32(data + 32);
+    const uint32_t header_size = u32(data + AT_SIZE);
+    const int32_t width = int32_t(u32(data + AT_WIDTH));
+    const int32_t height = int32_t(u32(data + AT_HEIGHT));
+    const uint32_t planes = u16(data + AT_PLANES);
+    const uint32_t bits = u16(data + AT_BITS);
+    const uint32_t compression = u32(data + AT_COMPRESSION);
+    const uint32_t colours_used = u32(data + AT_COLOURS_USED);
 
     if (header_size < INFO_HEADER_SIZE || header_size > size)
         throw Error("bitmap header size " + std::to_string(header_size) + " does not fit the resource");

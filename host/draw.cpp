@@ -2,6 +2,7 @@
 // and turned needles, filtered in premultiplied colour so that the key colour
 // counts as fully transparent and leaves no dark fringe at the needle's edge.
 #include "panelhost.h"
+#include "host_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +11,6 @@ namespace panelhost {
 
 namespace {
 
-constexpr uint32_t KEY_COLOUR = 0x000000;   // pure black
-constexpr uint32_t RGB_MASK = 0x00FFFFFF;
-constexpr double PI = 3.14159265358979323846;
 // The needle bitmap points to +x, that is at bearing 90.
 constexpr double NEEDLE_BITMAP_BEARING = 90.0;
 

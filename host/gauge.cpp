@@ -7,8 +7,8 @@
 // tables): it keeps the first failure and the stage rethrows it once the
 // module's routine has returned.
 #include "panelhost.h"
+#include "host_internal.h"
 #include "checked_call.h"
-#include "services.h"
 
 #include <exception>
 #include <stdio.h>
@@ -31,13 +31,6 @@ constexpr int CHILDREN_MAX = 64;
 constexpr int ELEMENTS_MAX = 256;
 constexpr UINT32 PICTURES_MAX = 64;
 constexpr int MOUSE_RECTS_MAX = 256;
-
-std::string hex(UINT32 v)
-{
-    char buf[16];
-    snprintf(buf, sizeof buf, "0x%X", unsigned(v));
-    return buf;
-}
 
 bool has_source(const ELEMENT_HEADER *e)
 {
@@ -171,7 +164,7 @@ void Gauge::State::install(ELEMENT_HEADER *given, HINSTANCE resources)
             // Keyed once here, so the background can be copied whole at every draw.
             if (e->image_flags & IMAGE_USE_TRANSPARENCY)
                 for (uint32_t &p : s.images.back().pixels)
-                    if ((p & 0xFFFFFF) == 0)
+                    if ((p & RGB_MASK) == KEY_COLOUR)
                         p = 0;
         }
         if (has_source(e) && !sim->has(source_var(e).id))

@@ -2,21 +2,14 @@
 // ImportTable is checked, and every record the host reads must lie inside the
 // loaded image, so a file that is not a gauge module gives one clear error.
 #include "panelhost.h"
+#include "host_internal.h"
 #include "checked_call.h"
-#include "services.h"
 
 #include <stdio.h>
 
 namespace panelhost {
 
 namespace {
-
-std::string hex(UINT32 v)
-{
-    char buf[16];
-    snprintf(buf, sizeof buf, "0x%X", unsigned(v));
-    return buf;
-}
 
 std::string system_message(DWORD code)
 {

@@ -1,6 +1,7 @@
 // Scale math: where a needle stands and which image an icon shows for a
 // displayed value.
 #include "panelhost.h"
+#include "host_internal.h"
 
 #include <cmath>
 
@@ -8,7 +9,6 @@ namespace panelhost {
 
 namespace {
 constexpr double FULL_TURN = 360.0;
-constexpr double PI = 3.14159265358979323846;
 
 double normalised(double degrees)
 {
