@@ -141,11 +141,27 @@ int sweep(int argc, char **argv)
     return 0;
 }
 
+int view_command(int argc, char **argv)
+{
+    const Arguments a = split(argc, argv, { "--trace", "--seconds" }, { "--hotspots" });
+    ViewOptions o;
+    o.modules = a.positional;
+    if (const std::string *t = a.value("--trace"))
+        o.trace = *t;
+    if (const std::string *s = a.value("--seconds")) {
+        o.seconds = real_number(*s, "--seconds");
+        if (!(o.seconds > 0))
+            throw Usage("--seconds must be above 0");
+    }
+    o.hotspots = a.flag("--hotspots");
+    return view(o);
+}
+
 } // namespace
 
 bool is_tool_command(const char *command)
 {
-    return !strcmp(command, "check") || !strcmp(command, "sweep");
+    return !strcmp(command, "check") || !strcmp(command, "sweep") || !strcmp(command, "view");
 }
 
 int run_tool(int argc, char **argv)
@@ -156,6 +172,8 @@ int run_tool(int argc, char **argv)
             return check(argc, argv);
         if (command == "sweep")
             return sweep(argc, argv);
+        if (command == "view")
+            return view_command(argc, argv);
         throw Usage("unknown command " + command);
     } catch (const Usage &e) {
         fprintf(stderr, "panelhost: %s\n%s", e.what(), TOOLS_USAGE);

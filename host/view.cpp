@@ -1,0 +1,351 @@
+// The live panel: a Win32 window showing gauges side by side, updated and
+// redrawn at the simulator's 18 Hz. The mouse works as in the simulator (the
+// cursor follows each area's cursor code, clicks fire the areas), the arrow
+// keys set airspeed and hydraulic pressure, and a trace file can replay
+// variable changes over time.
+#include "tools.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace panelhost {
+
+namespace {
+
+constexpr UINT FRAME_MILLISECONDS = 1000 / 18;   // the simulator's 18 Hz
+constexpr UINT_PTR FRAME_TIMER = 1;
+constexpr int PANEL_GAP = 8;
+constexpr int STATUS_HEIGHT = 24;
+constexpr float STATUS_PIXELS = 15.0f;
+constexpr uint32_t PANEL_BACKGROUND = 0xFF2A2D31;
+constexpr uint32_t STATUS_COLOUR = 0xFFE8E8E8;
+constexpr uint32_t HOTSPOT_COLOUR = 0xFFFF00FF;   // magenta: on no gauge's face
+constexpr FLOAT64 AIRSPEED_STEP = 5.0;            // knots per key press
+constexpr FLOAT64 PSF_PER_PSI = 144.0;
+constexpr FLOAT64 PRESSURE_STEP = 100.0 * PSF_PER_PSI;   // 100 psi per key press
+const char WINDOW_CLASS[] = "panelhost_view";
+
+// The four gauges, looked for in dist/ and beside the program.
+const char *const DEFAULT_GAUGES[] = { "VellorOrvik_Airspeed.gau", "OrvikGear_LeverXXX.gau",
+                                       "OrvikGear_POS_Indicator.gau", "jorm_hydr.gau" };
+
+struct TraceEntry {
+    double seconds;
+    MODULE_VAR_TOKEN token;
+    FLOAT64 value;
+};
+
+std::vector<TraceEntry> read_trace(const std::string &path, const Simulator &sim)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw Error(path + ": cannot open the trace");
+    std::vector<TraceEntry> trace;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t")] == '#')
+            continue;
+        std::istringstream fields(line);
+        TraceEntry e{};
+        std::string rest;
+        if (!(fields >> e.seconds >> e.token >> e.value) || (fields >> rest) || e.seconds < 0)
+            throw Error(path + ":" + std::to_string(number) + ": expected \"time token value\"");
+        if (!sim.has(e.token))
+            throw Error(path + ":" + std::to_string(number) + ": unknown variable token " + std::to_string(e.token));
+        trace.push_back(e);
+    }
+    std::stable_sort(trace.begin(), trace.end(),
+                     [](const TraceEntry &a, const TraceEntry &b) { return a.seconds < b.seconds; });
+    return trace;
+}
+
+std::string default_gauge(const char *name)
+{
+    const std::string in_dist = std::string("dist\\") + name;
+    if (GetFileAttributesA(in_dist.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return in_dist;
+    char exe[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string dir(exe, n);
+    dir.erase(dir.find_last_of("\\/") + 1);
+    return dir + name;
+}
+
+LPCSTR system_cursor(SINT32 code)
+{
+    switch (code) {
+    case CURSOR_UPARROW: return IDC_UPARROW;
+    case CURSOR_HAND: return IDC_HAND;
+    case CURSOR_CROSSHAIR: return IDC_CROSS;
+    case CURSOR_GRAB: return IDC_SIZEALL;
+    case CURSOR_DOWNARROW:
+    case CURSOR_LEFTARROW:
+    case CURSOR_RIGHTARROW: return IDC_SIZEALL;
+    default: return IDC_ARROW;
+    }
+}
+
+double seconds_now()
+{
+    LARGE_INTEGER t, f;
+    QueryPerformanceCounter(&t);
+    QueryPerformanceFrequency(&f);
+    return double(t.QuadPart) / double(f.QuadPart);
+}
+
+class Panel {
+public:
+    explicit Panel(const ViewOptions &o) : options_(o)
+    {
+        std::vector<std::string> paths = o.modules;
+        if (paths.empty())
+            for (const char *name : DEFAULT_GAUGES)
+                paths.push_back(default_gauge(name));
+        if (!o.trace.empty())
+            trace_ = read_trace(o.trace, sim_);
+        int x = PANEL_GAP, height = 0;
+        for (const std::string &p : paths) {
+            modules_.push_back(std::make_unique<Module>(p));
+            gauges_.push_back(std::make_unique<Gauge>(*modules_.back(), sim_));
+            Gauge &g = *gauges_.back();
+            places_.push_back({ x, PANEL_GAP });
+            x += g.width() + PANEL_GAP;
+            height = std::max(height, g.height());
+        }
+        image_ = Image(x, PANEL_GAP + height + PANEL_GAP + STATUS_HEIGHT, PANEL_BACKGROUND);
+        started_ = seconds_now();
+    }
+
+    ~Panel()
+    {
+        for (auto &g : gauges_)
+            g->close();
+    }
+
+    const Image &image() const { return image_; }
+
+    // One simulator frame: the trace up to now, then update and draw every gauge.
+    void frame()
+    {
+        const double now = seconds_now() - started_;
+        while (next_trace_ < trace_.size() && trace_[next_trace_].seconds <= now) {
+            sim_.set(trace_[next_trace_].token, trace_[next_trace_].value);
+            ++next_trace_;
+        }
+        std::fill(image_.pixels.begin(), image_.pixels.end(), PANEL_BACKGROUND);
+        for (size_t k = 0; k < gauges_.size(); ++k) {
+            Gauge &g = *gauges_[k];
+            g.update();
+            composite(image_, g.draw(), places_[k].x, places_[k].y);
+            if (options_.hotspots)
+                draw_hotspots(image_, g, *modules_[k], places_[k].x, places_[k].y);
+        }
+        Font::embedded().draw(image_, status(), PANEL_GAP, image_.height - STATUS_HEIGHT, STATUS_PIXELS,
+                              STATUS_COLOUR);
+    }
+
+    std::string status() const
+    {
+        char buf[160];
+        snprintf(buf, sizeof buf, "airspeed %.0f kt    hydraulic %.0f psi    gear %s    (arrows: up/down airspeed, "
+                                  "left/right pressure)",
+                 sim_.get(AIRSPEED), sim_.get(HYDRAULIC_PRESSURE) / PSF_PER_PSI,
+                 sim_.get(GEAR_HANDLE_POSITION) >= 0.5 ? "down" : "up");
+        return buf;
+    }
+
+    // The gauge under a panel point, and the point in its own pixels.
+    Gauge *at(int x, int y, int &gx, int &gy) const
+    {
+        for (size_t k = 0; k < gauges_.size(); ++k) {
+            gx = x - places_[k].x;
+            gy = y - places_[k].y;
+            if (gx >= 0 && gy >= 0 && gx < gauges_[k]->width() && gy < gauges_[k]->height())
+                return gauges_[k].get();
+        }
+        return nullptr;
+    }
+
+    void click(int x, int y, MouseAction action)
+    {
+        int gx = 0, gy = 0;
+        if (Gauge *g = at(x, y, gx, gy))
+            g->click(gx, gy, action);
+    }
+
+    SINT32 cursor(int x, int y) const
+    {
+        int gx = 0, gy = 0;
+        const Gauge *g = at(x, y, gx, gy);
+        return g ? g->cursor_at(gx, gy) : CURSOR_NONE;
+    }
+
+    void key(WPARAM key)
+    {
+        switch (key) {
+        case VK_UP: sim_.set(AIRSPEED, sim_.get(AIRSPEED) + AIRSPEED_STEP); break;
+        case VK_DOWN: sim_.set(AIRSPEED, std::max(0.0, sim_.get(AIRSPEED) - AIRSPEED_STEP)); break;
+        case VK_RIGHT: sim_.set(HYDRAULIC_PRESSURE, sim_.get(HYDRAULIC_PRESSURE) + PRESSURE_STEP); break;
+        case VK_LEFT:
+            sim_.set(HYDRAULIC_PRESSURE, std::max(0.0, sim_.get(HYDRAULIC_PRESSURE) - PRESSURE_STEP));
+            break;
+        default: break;
+        }
+    }
+
+    // Where each gauge stands, for a designer (and a test) to aim at.
+    void print_layout(HWND window) const
+    {
+        POINT origin = { 0, 0 };
+        ClientToScreen(window, &origin);
+        printf("panel at %ld %ld size %d %d\n", long(origin.x), long(origin.y), image_.width, image_.height);
+        for (size_t k = 0; k < gauges_.size(); ++k)
+            printf("gauge %s at %d %d size %d %d\n", modules_[k]->path().c_str(), places_[k].x, places_[k].y,
+                   gauges_[k]->width(), gauges_[k]->height());
+        fflush(stdout);
+    }
+
+    bool finished() const { return options_.seconds > 0 && seconds_now() - started_ >= options_.seconds; }
+
+private:
+    const ViewOptions &options_;
+    Simulator sim_;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<std::unique_ptr<Gauge>> gauges_;
+    std::vector<PIXPOINT> places_;
+    std::vector<TraceEntry> trace_;
+    size_t next_trace_ = 0;
+    Image image_;
+    double started_ = 0;
+};
+
+// The window procedure reaches the panel through the window's user data.
+Panel *panel_of(HWND window) { return reinterpret_cast<Panel *>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+
+// A failure inside a message handler ends the loop with this text.
+std::string failure;
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    Panel *panel = panel_of(window);
+    if (!panel)
+        return DefWindowProcA(window, message, wparam, lparam);
+    const int x = short(LOWORD(lparam)), y = short(HIWORD(lparam));
+    try {
+        switch (message) {
+        case WM_TIMER:
+            if (panel->finished()) {
+                DestroyWindow(window);
+                return 0;
+            }
+            panel->frame();
+            SetWindowTextA(window, ("panelhost view - " + panel->status().substr(0, panel->status().find("    ("))).c_str());
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            const Image &image = panel->image();
+            BITMAPINFO info = {};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = image.width;
+            info.bmiHeader.biHeight = -image.height;   // rows top down
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;            // 0xAARRGGBB is B, G, R, A in memory
+            info.bmiHeader.biCompression = BI_RGB;
+            SetDIBitsToDevice(dc, 0, 0, DWORD(image.width), DWORD(image.height), 0, 0, 0, UINT(image.height),
+                              image.pixels.data(), &info, DIB_RGB_COLORS);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (LOWORD(lparam) == HTCLIENT) {
+                POINT p;
+                GetCursorPos(&p);
+                ScreenToClient(window, &p);
+                SetCursor(LoadCursorA(nullptr, system_cursor(panel->cursor(p.x, p.y))));
+                return TRUE;
+            }
+            break;
+        case WM_LBUTTONDOWN: panel->click(x, y, MouseAction::Left); return 0;
+        case WM_LBUTTONDBLCLK: panel->click(x, y, MouseAction::LeftDouble); return 0;
+        case WM_RBUTTONDOWN: panel->click(x, y, MouseAction::Right); return 0;
+        case WM_MBUTTONDOWN: panel->click(x, y, MouseAction::Middle); return 0;
+        case WM_KEYDOWN: panel->key(wparam); return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: break;
+        }
+    } catch (const std::exception &e) {
+        failure = e.what();
+        DestroyWindow(window);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+} // namespace
+
+void draw_hotspots(Image &image, const Gauge &gauge, const Module &module, int x0, int y0)
+{
+    (void)gauge;   // the areas are the module's; the gauge has walked them to their end
+    auto dot = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < image.width && y < image.height)
+            image.at(x, y) = HOTSPOT_COLOUR;
+    };
+    for (const MOUSERECT *r = module.header()->mouse_rect; r && r->rect_type != MOUSE_RECT_EOL; ++r) {
+        if (r->rect_type != MOUSE_RECT_CHILD)
+            continue;
+        const PIXBOX &b = r->relative_box;
+        for (int i = 0; i < b.width; ++i) {
+            dot(x0 + b.x + i, y0 + b.y);
+            dot(x0 + b.x + i, y0 + b.y + b.height - 1);
+        }
+        for (int j = 0; j < b.height; ++j) {
+            dot(x0 + b.x, y0 + b.y + j);
+            dot(x0 + b.x + b.width - 1, y0 + b.y + j);
+        }
+    }
+}
+
+int view(const ViewOptions &options)
+{
+    Panel panel(options);
+    panel.frame();
+
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc = {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = window_procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = WINDOW_CLASS;
+    RegisterClassA(&wc);
+
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    RECT r = { 0, 0, panel.image().width, panel.image().height };
+    AdjustWindowRect(&r, style, FALSE);
+    HWND window = CreateWindowA(WINDOW_CLASS, "panelhost view", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
+    if (!window)
+        throw Error("cannot open the panel window");
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&panel));
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    SetTimer(window, FRAME_TIMER, FRAME_MILLISECONDS, nullptr);
+    panel.print_layout(window);
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    if (!failure.empty())
+        throw Error(failure);
+    return 0;
+}
+
+} // namespace panelhost
