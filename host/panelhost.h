@@ -109,7 +109,10 @@ public:
     Gauge(const Gauge &) = delete;
     Gauge &operator=(const Gauge &) = delete;
 
-    void update();                    // variables into source variables, then value callbacks
+    // Variables into source variables, then value callbacks. A needle's
+    // turning-speed limit is not applied: it jumps to its value at once, as
+    // every needle of ours asks with a limit of 0.
+    void update();
     // Generates and plots, into an image the size of the root bitmap; the
     // image stays valid until the next draw or the kill.
     const Image &draw();
