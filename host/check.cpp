@@ -4,6 +4,7 @@
 // stopping at the first, so a designer sees the whole list at once.
 #include "tools.h"
 #include "checked_call.h"
+#include "host_internal.h"
 #include "surround.h"
 
 #include <math.h>
@@ -35,13 +36,6 @@ const char PRODUCT_NAME[] = "Flightsimulator gauge";
 constexpr DWORD VERSION_1_0 = 0x00010000;   // 1.0 in the high word, .0.0 in the low
 
 const char *const MOUSE_KIND_NAMES[] = { "end of list", "parent", "child", "end of parent" };
-
-std::string hex(UINT32 v)
-{
-    char buf[16];
-    snprintf(buf, sizeof buf, "0x%X", unsigned(v));
-    return buf;
-}
 
 std::string number_text(double v)
 {

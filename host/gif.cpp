@@ -2,6 +2,7 @@
 // colours for all frames, LZW-compressed image data, a looping extension and
 // a delay per frame. No packaged encoder exists for our cross build.
 #include "tools.h"
+#include "host_internal.h"
 
 #include <algorithm>
 #include <map>
@@ -18,7 +19,6 @@ constexpr int LZW_MAX_CODES = 4096;   // 12-bit codes
 constexpr int LZW_MAX_BITS = 12;
 constexpr size_t SUB_BLOCK_MAX = 255;
 constexpr uint32_t ALPHA_OPAQUE_FROM = 128;   // alpha below this is a transparent pixel
-constexpr uint32_t RGB_MASK = 0x00FFFFFF;
 
 constexpr uint8_t EXTENSION = 0x21;
 constexpr uint8_t GRAPHIC_CONTROL = 0xF9;

@@ -3,6 +3,7 @@
 // fast they update and draw. Prints one line naming the file and the fault
 // when a module is broken, and exits non-zero.
 #include "panelhost.h"
+#include "tools.h"
 #include "tools_main.h"
 
 #include <stdio.h>
@@ -21,7 +22,7 @@ constexpr int DEFAULT_BENCH_FRAMES = 1000;
 constexpr int PANEL_GAP = 8;              // pixels between gauges on a panel image
 
 const char USAGE[] =
-    "usage: panelhost render GAUGE.gau [--set TOKEN=VALUE]... [--instances N] --out FILE.png\n"
+    "usage: panelhost render GAUGE.gau [--set TOKEN=VALUE]... [--instances N] [--hotspots] --out FILE.png\n"
     "       panelhost click GAUGE.gau X Y [--button left|right|middle] [--double] [--set ...] [--out FILE.png]\n"
     "       panelhost panel --out FILE.png [--set ...] GAUGE.gau...\n"
     "       panelhost bench [--frames N] GAUGE.gau...\n"
@@ -39,6 +40,7 @@ struct Options {
     int frames = DEFAULT_BENCH_FRAMES;
     MouseAction button = MouseAction::Left;
     bool dbl = false;
+    bool hotspots = false;            // outline every child area
 };
 
 long number(const std::string &text, const char *what)
@@ -93,6 +95,8 @@ Options parse(int argc, char **argv)
                 throw Usage("--button is left, right or middle, not '" + b + "'");
         } else if (a == "--double") {
             o.dbl = true;
+        } else if (a == "--hotspots") {
+            o.hotspots = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             throw Usage("unknown option " + a);
         } else {
@@ -149,6 +153,8 @@ int render(const Options &o)
     for (auto &g : gauges) {
         g->update();
         images.push_back(g->draw());
+        if (o.hotspots)
+            draw_hotspots(images.back(), *g, module, 0, 0);
     }
     for (auto &g : gauges)
         g->close();
