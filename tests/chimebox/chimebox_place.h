@@ -34,8 +34,15 @@ inline bool exists(const std::string &path)
 // Whether the process has the library loaded at all, from wherever.
 inline bool loaded() { return GetModuleHandleA(LIBRARY_NAME) != nullptr; }
 
-// A copy of the library in one folder for as long as the object lives. The
-// library must be unloaded again before the copy goes, or it cannot be removed.
+// Gives back every reference the process holds on the library, whoever took it.
+inline void unload_all()
+{
+    for (int reference = 0; reference < 1000 && loaded(); ++reference)
+        FreeLibrary(GetModuleHandleA(LIBRARY_NAME));
+}
+
+// A copy of the library in one folder for as long as the object lives. A
+// loaded library cannot be removed, so removal unloads it first.
 class Placed {
 public:
     explicit Placed(const std::string &dir) : path_(dir + "\\" + FILE_NAME)
@@ -45,8 +52,9 @@ public:
     }
     ~Placed()
     {
+        unload_all();
         if (!DeleteFileA(path_.c_str()))
-            ADD_FAILURE() << "cannot remove " << path_ << " (still loaded?)";
+            ADD_FAILURE() << "cannot remove " << path_;
     }
     Placed(const Placed &) = delete;
     Placed &operator=(const Placed &) = delete;

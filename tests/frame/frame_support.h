@@ -45,23 +45,40 @@ private:
     HMODULE handle_;
 };
 
-// Every module file in the working folder (the output folder under CTest), sorted.
-inline std::vector<std::string> module_files()
+// Files of one pattern, sorted, with the folder in front.
+inline std::vector<std::string> files_in(std::string dir, const char *pattern)
 {
+    std::replace(dir.begin(), dir.end(), '/', '\\');
     std::vector<std::string> files;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("*.gau", &found);
+    HANDLE search = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return files;
     do
-        files.push_back(found.cFileName);
+        files.push_back(dir + "\\" + found.cFileName);
     while (FindNextFileA(search, &found));
     FindClose(search);
     std::sort(files.begin(), files.end());
     return files;
 }
 
-inline std::string stem(const std::string &file) { return file.substr(0, file.find_last_of('.')); }
+// The modules the frame must hold for: its two fixture gauges, beside the test
+// program, and every finished module in the distribution folder. (The output
+// folder also holds modules broken on purpose for the host's checks.)
+inline std::vector<std::string> modules_under_test()
+{
+    std::vector<std::string> files = { ".\\fixture_forwarding.gau", ".\\fixture_host_default.gau" };
+    std::vector<std::string> finished = files_in(GAUGES_DIST_FROM_BIN, "*.gau");
+    files.insert(files.end(), finished.begin(), finished.end());
+    return files;
+}
+
+// A module's gauge name: its file name without folder and extension.
+inline std::string stem(const std::string &file)
+{
+    std::string name = file.substr(file.find_last_of("\\/") + 1);
+    return name.substr(0, name.find_last_of('.'));
+}
 
 // Calls a routine or callback of a module as the host does and fails the test
 // unless the callee popped exactly its arguments. Returns its 32-bit result.

@@ -171,20 +171,22 @@ TEST_F(Forwarding, RoutinesReadTheServiceTableAtCallTime)
     }
 }
 
-// The root is fetched through Linkage and the header at every call.
+// The root is fetched through Linkage and the header at every call: after a
+// first call with the gauge's own root, each routine must follow a new one.
 TEST_F(Forwarding, RoutinesFetchTheRootAtCallTime)
 {
     ELEMENT_HEADER stand_in = {};
     ELEMENT_HEADER *const root = module.root();
-    *module.header()->elements_list = &stand_in;
     for (const Routine &routine : ROUTINES) {
         SCOPED_TRACE(routine.name);
-        calls.clear();
         run(routine, 0);
+        calls.clear();
+        *module.header()->elements_list = &stand_in;
+        run(routine, 0);
+        *module.header()->elements_list = root;
         const Call expected = { 1, routine.service, word(&stand_in), 0 };
         EXPECT_EQ(calls, std::vector<Call>{ expected });
     }
-    *module.header()->elements_list = root;
 }
 
 TEST_F(Forwarding, ServiceCallbackCallsNoServiceForAnyId)

@@ -23,6 +23,8 @@ public:
     explicit PeFile(const std::string &path)
     {
         std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw std::runtime_error("cannot open the file");
         bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         auto &dos = at<IMAGE_DOS_HEADER>(0);
         if (dos.e_magic != IMAGE_DOS_SIGNATURE)
@@ -146,9 +148,7 @@ Resources resources(const PeFile &pe)
 
 TEST(ModuleFile, KernelImportsTwoExportsAndASmallOverhead)
 {
-    std::vector<std::string> files = frametest::module_files();
-    ASSERT_GE(files.size(), 2u) << "the fixture gauges are missing from the output folder";
-    for (const std::string &file : files) {
+    for (const std::string &file : frametest::modules_under_test()) {
         SCOPED_TRACE(file);
         try {
             PeFile pe(file);
@@ -164,7 +164,7 @@ TEST(ModuleFile, KernelImportsTwoExportsAndASmallOverhead)
             EXPECT_GT(carried.versions, 0u) << "no version resource";
             size_t payload = carried.bitmaps + carried.versions;
             size_t overhead = pe.size() - std::min(payload, pe.size());
-            std::printf("module overhead: %-28s %6zu bytes = %6zu bitmap + %4zu version + %5zu overhead (limit %zu)\n",
+            std::printf("module overhead: %-40s %6zu bytes = %6zu bitmap + %4zu version + %5zu overhead (limit %zu)\n",
                         file.c_str(), pe.size(), carried.bitmaps, carried.versions, overhead, OVERHEAD_LIMIT);
             EXPECT_LE(overhead, OVERHEAD_LIMIT);
         } catch (const std::exception &error) {

@@ -19,13 +19,12 @@ const DWORD VERSION_0_0 = MAKELONG(0, 0);
 const WORD LANGUAGE_US_ENGLISH = 0x0409;
 const WORD CODE_PAGE_UNICODE = 1200;
 
-const char *const FIXTURES[] = { "fixture_forwarding.gau", "fixture_host_default.gau" };
-
+// Every module under test, found where it should be.
 std::vector<std::string> modules_under_test()
 {
-    std::vector<std::string> files = frametest::module_files();
-    for (const char *fixture : FIXTURES)
-        EXPECT_NE(std::find(files.begin(), files.end(), fixture), files.end()) << fixture << " not built";
+    std::vector<std::string> files = frametest::modules_under_test();
+    for (const std::string &file : files)
+        EXPECT_TRUE(GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) << file << " not built";
     return files;
 }
 

@@ -32,19 +32,11 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(chimebox::loaded()) << "left loaded by an earlier test";
-        ASSERT_FALSE(chimebox::exists(chimebox::program_dir() + "\\" + chimebox::FILE_NAME))
-            << "a Chimebox.dll is lying beside the test program";
+        DeleteFileA(beside_program_path().c_str());   // left by a run that crashed
         ASSERT_TRUE(chimebox::exists(chimebox::built_library())) << chimebox::built_library() << " not built";
     }
 
-    void TearDown() override { release_all(); }
-
-    // Gives back every reference on the library, whoever took it.
-    static void release_all()
-    {
-        for (int reference = 0; reference < 100 && chimebox::loaded(); ++reference)
-            FreeLibrary(GetModuleHandleA(chimebox::LIBRARY_NAME));
-    }
+    void TearDown() override { chimebox::unload_all(); }
 
     void service(const LoadedModule &module, SINT32 id)
     {
@@ -116,7 +108,7 @@ TEST_F(SoundLibrary, HostDefaultHoldsTheLibraryFromPreInitializeToPreKill)
             let_go();
             EXPECT_FALSE(chimebox::loaded()) << "the gauge kept a reference";
         }
-        release_all();
+        chimebox::unload_all();
     }
 }
 
@@ -227,7 +219,7 @@ TEST_F(SoundLibrary, NeverLoadedFromTheCurrentFolderOrPath)
 
             service(module, PANEL_SERVICE_PRE_INITIALIZE);
             EXPECT_FALSE(chimebox::loaded()) << "loaded from " << loaded_from();
-            release_all();
+            chimebox::unload_all();
             service(module, PANEL_SERVICE_PRE_KILL);
 
             SetCurrentDirectoryA(old_dir);
