@@ -21,8 +21,8 @@ function(add_gauge)
   target_link_options(${G_NAME} PRIVATE ${GAUGE_LINK_OPTIONS})
   target_link_libraries(${G_NAME} PRIVATE kernel32)
   set_target_properties(${G_NAME} PROPERTIES PREFIX "" SUFFIX ".gau" OUTPUT_NAME ${G_NAME})
-  # windres finds the frame's version script and the gauge's bitmaps.
-  set_property(TARGET ${G_NAME} APPEND PROPERTY RC_INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/frame)
+  # The include directories serve windres too: it finds the frame's version
+  # script (above) and the gauge's bitmaps (here).
   target_include_directories(${G_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT G_NO_DIST)
     add_custom_command(TARGET ${G_NAME} POST_BUILD
