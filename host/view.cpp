@@ -120,12 +120,6 @@ public:
         started_ = seconds_now();
     }
 
-    ~Panel()
-    {
-        for (auto &g : gauges_)
-            g->close();
-    }
-
     const Image &image() const { return image_; }
 
     // One simulator frame: the trace up to now, then update and draw every gauge.
@@ -211,11 +205,14 @@ public:
 
     bool finished() const { return options_.seconds > 0 && seconds_now() - started_ >= options_.seconds; }
 
+    // A failure inside a message handler ends the message loop with this text.
+    std::string failure;
+
 private:
     const ViewOptions &options_;
     Simulator sim_;
     std::vector<std::unique_ptr<Module>> modules_;
-    std::vector<std::unique_ptr<Gauge>> gauges_;
+    std::vector<std::unique_ptr<Gauge>> gauges_;   // killed before their modules are unloaded
     std::vector<PIXPOINT> places_;
     std::vector<TraceEntry> trace_;
     size_t next_trace_ = 0;
@@ -225,9 +222,6 @@ private:
 
 // The window procedure reaches the panel through the window's user data.
 Panel *panel_of(HWND window) { return reinterpret_cast<Panel *>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
-
-// A failure inside a message handler ends the loop with this text.
-std::string failure;
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -280,7 +274,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         default: break;
         }
     } catch (const std::exception &e) {
-        failure = e.what();
+        panel->failure = e.what();
         DestroyWindow(window);
         return 0;
     }
@@ -343,8 +337,8 @@ int view(const ViewOptions &options)
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    if (!failure.empty())
-        throw Error(failure);
+    if (!panel.failure.empty())
+        throw Error(panel.failure);
     return 0;
 }
 

@@ -22,7 +22,10 @@ read -r -t 30 display <&5
 export DISPLAY=:$display
 
 printf '0 %d 0\n' 331 > view_test_trace.txt      # gear up from the start
-wine "$exe" view --trace view_test_trace.txt --seconds 240 > view_test.out 2>&1 &
+# A Wine desktop of its own: its window station starts on our display, even
+# while other Wine programs of the same prefix run without one.
+wine explorer "/desktop=panelhost_view_${display}_$$,1280x800" "$exe" view --trace view_test_trace.txt \
+  --seconds 240 > view_test.out 2>&1 &
 pids+=($!)
 
 for _ in $(seq 1 240); do
