@@ -24,11 +24,16 @@ struct BrokenCase {
     const char *says;                 // and a phrase of its message
 };
 
-// Each fixture breaks exactly one rule; the checker must name that rule's
-// record, and the line must say what is wrong.
+// Each fixture breaks one rule (broken_linkage, with a frame of its own, all
+// of the frame's); the checker must name the rule's record and say what is wrong.
 const BrokenCase BROKEN[] = {
     { "broken_not_module.gau", "module", "cannot be loaded" },
     { "broken_header_version.gau", "module", "gauge header version 700" },
+    { "broken_linkage.gau", "Linkage", "module flags 0x1, expected 0" },
+    { "broken_linkage.gau", "Linkage", "module priority 2, expected 0" },
+    { "broken_linkage.gau", "ImportTable", "service table pointer is set in the module" },
+    { "broken_linkage.gau", "ImportTable", "second entry is not all zero" },
+    { "broken_linkage.gau", "exports", "also exports \"broken_extra_export\"" },
     { "broken_name_mismatch.gau", "gauge header", "differs from the file name \"broken_name_mismatch\"" },
     { "broken_no_version.gau", "version resource", "no version resource" },
     { "broken_root_needle.gau", "element 0x1100", "root element is not a static image" },
@@ -66,7 +71,7 @@ TEST_P(BrokenModule, IsReportedOnTheRecordItConcerns)
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenModule, testing::ValuesIn(BROKEN), [](const auto &info) {
     std::string name = info.param.module;
-    return name.substr(0, name.find('.'));
+    return name.substr(0, name.find('.')) + "_" + std::to_string(info.index);
 });
 
 // The probes of a pass-through needle callback: every value that is not on
