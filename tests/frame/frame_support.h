@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,16 @@ inline std::string stem(const std::string &file)
 {
     std::string name = file.substr(file.find_last_of("\\/") + 1);
     return name.substr(0, name.find_last_of('.'));
+}
+
+// Every service id the tests hand a service callback: the host's fourteen
+// stages and ids out of range either way, up to the extremes of the type.
+inline std::vector<SINT32> service_ids()
+{
+    std::vector<SINT32> ids = { INT_MIN, -1, PANEL_SERVICE_POST_KILL + 1, 100, INT_MAX };
+    for (SINT32 id = PANEL_SERVICE_PRE_QUERY; id <= PANEL_SERVICE_POST_KILL; ++id)
+        ids.push_back(id);
+    return ids;
 }
 
 // Calls a routine or callback of a module as the host does and fails the test

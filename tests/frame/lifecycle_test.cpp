@@ -2,7 +2,6 @@
 // host calls them, against a service table of our own that records every call.
 #include "frame_support.h"
 
-#include <climits>
 #include <ostream>
 
 using frametest::host_call;
@@ -32,53 +31,68 @@ std::ostream &operator<<(std::ostream &out, const Call &call)
                << ", " << call.second << std::dec << "}";
 }
 
-std::vector<Call> calls;
+// The calls since the last clear, in plain static storage. Calls beyond those
+// kept are still counted, so a flood of calls fails every comparison.
+const size_t CALLS_KEPT = 16;
+Call call_log[CALLS_KEPT];
+size_t call_count;
+
+void record(const Call &call)
+{
+    if (call_count < CALLS_KEPT)
+        call_log[call_count] = call;
+    ++call_count;
+}
+
+void clear_calls() { call_count = 0; }
+
+std::vector<Call> calls() { return std::vector<Call>(call_log, call_log + std::min(call_count, CALLS_KEPT)); }
 
 // Each service answers with an error, which the routines must not care about.
 const ERR SERVICE_FAILED = 1;
 
 template <int T> ERR FSAPI query(ELEMENT_HEADER *root)
 {
-    calls.push_back({ T, Service::query, word(root), 0 });
+    record({ T, Service::query, word(root), 0 });
     return SERVICE_FAILED;
 }
 template <int T> ERR FSAPI install(ELEMENT_HEADER *root, HINSTANCE resources)
 {
-    calls.push_back({ T, Service::install, word(root), word(resources) });
+    record({ T, Service::install, word(root), word(resources) });
     return SERVICE_FAILED;
 }
 template <int T> ERR FSAPI initialize(ELEMENT_HEADER *root)
 {
-    calls.push_back({ T, Service::initialize, word(root), 0 });
+    record({ T, Service::initialize, word(root), 0 });
     return SERVICE_FAILED;
 }
 template <int T> ERR FSAPI update(ELEMENT_HEADER *root)
 {
-    calls.push_back({ T, Service::update, word(root), 0 });
+    record({ T, Service::update, word(root), 0 });
     return SERVICE_FAILED;
 }
 template <int T> ERR FSAPI generate(ELEMENT_HEADER *root, UINT32 phase)
 {
-    calls.push_back({ T, Service::generate, word(root), phase });
+    record({ T, Service::generate, word(root), phase });
     return SERVICE_FAILED;
 }
 template <int T> ERR FSAPI plot(ELEMENT_HEADER *root)
 {
-    calls.push_back({ T, Service::plot, word(root), 0 });
+    record({ T, Service::plot, word(root), 0 });
     return SERVICE_FAILED;
 }
 template <int T> ERR FSAPI kill(ELEMENT_HEADER *root)
 {
-    calls.push_back({ T, Service::kill, word(root), 0 });
+    record({ T, Service::kill, word(root), 0 });
     return SERVICE_FAILED;
 }
 template <int T> ERR FSAPI key_event(UINT32 event_id, UINT32 value)
 {
-    calls.push_back({ T, Service::key_event, event_id, value });
+    record({ T, Service::key_event, event_id, value });
     return SERVICE_FAILED;
 }
 
-template <int T> PANELS recording_panels()
+template <int T> constexpr PANELS recording_panels()
 {
     return { query<T>, install<T>, initialize<T>, update<T>, generate<T>, plot<T>, kill<T>, key_event<T> };
 }
@@ -107,17 +121,13 @@ const Routine ROUTINES[] = {
     { "gauge_kill", ROUTINE_FIELD(kill_routine), false, Service::kill },
 };
 
-// Service ids that neither variant acts on, beside the host's other stages:
-// out of range either way, and the extremes of the type.
-const SINT32 STRAY_SERVICE_IDS[] = { -1, PANEL_SERVICE_POST_KILL + 1, 100, INT_MIN, INT_MAX };
-
 class Forwarding : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_NE(module.handle(), nullptr);
         module.imports()->entry[0].panels = &first_table;
-        calls.clear();
+        clear_calls();
     }
 
     // Calls a routine of the header with the argument it takes, if any.
@@ -146,10 +156,10 @@ TEST_F(Forwarding, EachRoutineCallsItsOneServiceWithTheRoot)
     for (const Routine &routine : ROUTINES) {
         for (uint32_t argument : instance_arguments) {
             SCOPED_TRACE(routine.name);
-            calls.clear();
+            clear_calls();
             run(routine, argument);
             const Call expected = { 1, routine.service, root, routine.takes_argument ? argument : 0 };
-            EXPECT_EQ(calls, std::vector<Call>{ expected });
+            EXPECT_EQ(calls(), std::vector<Call>{ expected });
         }
     }
 }
@@ -160,14 +170,15 @@ TEST_F(Forwarding, RoutinesReadTheServiceTableAtCallTime)
 {
     for (const Routine &routine : ROUTINES) {
         SCOPED_TRACE(routine.name);
+        clear_calls();
         module.imports()->entry[0].panels = &first_table;
         run(routine, 7);
         module.imports()->entry[0].panels = &second_table;
         run(routine, 7);
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].table, 1);
-        EXPECT_EQ(calls[1].table, 2);
-        calls.clear();
+        const uint32_t argument = routine.takes_argument ? 7 : 0;
+        const std::vector<Call> expected = { { 1, routine.service, word(module.root()), argument },
+                                             { 2, routine.service, word(module.root()), argument } };
+        EXPECT_EQ(calls(), expected);
     }
 }
 
@@ -180,25 +191,22 @@ TEST_F(Forwarding, RoutinesFetchTheRootAtCallTime)
     for (const Routine &routine : ROUTINES) {
         SCOPED_TRACE(routine.name);
         run(routine, 0);
-        calls.clear();
+        clear_calls();
         *module.header()->elements_list = &stand_in;
         run(routine, 0);
         *module.header()->elements_list = root;
         const Call expected = { 1, routine.service, word(&stand_in), 0 };
-        EXPECT_EQ(calls, std::vector<Call>{ expected });
+        EXPECT_EQ(calls(), std::vector<Call>{ expected });
     }
 }
 
 TEST_F(Forwarding, ServiceCallbackCallsNoServiceForAnyId)
 {
     GAUGEHDR *header = module.header();
-    std::vector<SINT32> ids(std::begin(STRAY_SERVICE_IDS), std::end(STRAY_SERVICE_IDS));
-    for (SINT32 id = PANEL_SERVICE_PRE_QUERY; id <= PANEL_SERVICE_POST_KILL; ++id)
-        ids.push_back(id);
-    for (SINT32 id : ids)
+    for (SINT32 id : frametest::service_ids())
         host_call("gauge_service", reinterpret_cast<const void *>(header->gauge_callback),
                   { word(header), uint32_t(id), 0xFFFFFFFFu });
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(call_count, 0u);
 }
 
 TEST(HostDefault, LeavesAllSevenRoutinesToTheHost)

@@ -6,8 +6,6 @@
 #include "chimebox_place.h"
 #include "frame_support.h"
 
-#include <climits>
-
 using frametest::host_call;
 using frametest::LoadedModule;
 using frametest::word;
@@ -18,15 +16,16 @@ namespace {
 // stages, pre-draw among them, and ids out of range either way.
 std::vector<SINT32> other_service_ids()
 {
-    std::vector<SINT32> ids = { -1, PANEL_SERVICE_POST_KILL + 1, 100, INT_MIN, INT_MAX };
-    for (SINT32 id = PANEL_SERVICE_PRE_QUERY; id <= PANEL_SERVICE_POST_KILL; ++id)
+    std::vector<SINT32> ids;
+    for (SINT32 id : frametest::service_ids())
         if (id != PANEL_SERVICE_PRE_INITIALIZE && id != PANEL_SERVICE_PRE_KILL)
             ids.push_back(id);
     return ids;
 }
 
-// A freshly loaded module of one variant, its service callback at hand; at the
-// end every reference on the library is given back, so that it can be removed.
+// Starts with the library unloaded and nowhere but in its build folder, calls
+// a module's service callback as the host does, and at the end gives back
+// every reference on the library, so that a placed copy can be removed.
 class SoundLibrary : public ::testing::Test {
 protected:
     void SetUp() override
