@@ -24,6 +24,15 @@ function(add_gauge)
   # The include directories serve windres too: it finds the frame's version
   # script (above) and the gauge's bitmaps (here).
   target_include_directories(${G_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # windres does not report the files it reads: rebuild the resources whenever
+  # a bitmap or header of the gauge's folder, or the version script, changes.
+  file(GLOB rc_inputs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.bmp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(source ${G_SOURCES})
+    if(source MATCHES "\\.rc$")
+      set_property(SOURCE ${source} APPEND PROPERTY OBJECT_DEPENDS
+        ${rc_inputs} ${CMAKE_SOURCE_DIR}/frame/version.rc)
+    endif()
+  endforeach()
   if(NOT G_NO_DIST)
     add_custom_command(TARGET ${G_NAME} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E make_directory ${GAUGES_DIST_DIR}

@@ -235,7 +235,7 @@ private:
             return nullptr;
         }
         const Image &image = bitmaps_.back().second;
-        const std::vector<support::Pixel> holes = support::black_holes(image);
+        const std::vector<panelhost::Pixel> holes = panelhost::black_holes(image);
         if (!holes.empty())
             add("bitmap " + hex(id), std::to_string(holes.size()) +
                                          " pure black pixels inside the picture, not joined to its border (first at " +
@@ -378,7 +378,7 @@ private:
                                entry.pt.y >= face_->height))
                 add(where, "its point (" + std::to_string(entry.pt.x) + ", " + std::to_string(entry.pt.y) +
                                ") lies off the background");
-            else if (face_ && support::is_black(face_->at(entry.pt.x, entry.pt.y)))
+            else if (face_ && panelhost::is_black(face_->at(entry.pt.x, entry.pt.y)))
                 add(where, "its point (" + std::to_string(entry.pt.x) + ", " + std::to_string(entry.pt.y) +
                                ") is a transparent pixel of the face, not a scale mark");
         }

@@ -10,7 +10,6 @@
 namespace panelhost {
 
 constexpr double PI = 3.14159265358979323846;
-constexpr uint32_t RGB_MASK = 0x00FFFFFF;
 constexpr uint32_t KEY_COLOUR = 0x000000;   // pure black, transparent under image flag bit 0
 
 // Resource ids, codes and versions as people read them: 0x1100.

@@ -21,6 +21,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The colour channels of a pixel; pure black there is the transparent key colour.
+constexpr uint32_t RGB_MASK = 0x00FFFFFF;
+
 // A picture, 0xAARRGGBB per pixel (not premultiplied), rows top down.
 struct Image {
     int width = 0;

@@ -35,7 +35,7 @@ uint32_t dial_pixel(const Image &face, double r, double b)
 {
     const double a = b * asi::PI / 180.0;
     return face.at(int(std::floor(asi::DIAL_X + 0.5 + r * std::sin(a))),
-                   int(std::floor(asi::DIAL_Y + 0.5 - r * std::cos(a)))) & support::RGB_MASK;
+                   int(std::floor(asi::DIAL_Y + 0.5 - r * std::cos(a)))) & panelhost::RGB_MASK;
 }
 
 // Bearing of a tick's axis: from the dial centre through its outer end.
@@ -115,23 +115,23 @@ TEST_F(AirspeedArtwork, StoredAsUncompressedBottomUpTwentyFourBitUnderIrishEngli
 TEST_F(AirspeedArtwork, SurroundIsTheOnlyPureBlackAndFramesTheOctagon)
 {
     for (const Image *image : { &face, &needle }) {
-        EXPECT_TRUE(support::black_holes(*image).empty()) << "pure black inside the picture";
+        EXPECT_TRUE(panelhost::black_holes(*image).empty()) << "pure black inside the picture";
         const int w = image->width - 1, h = image->height - 1;
         for (auto corner : { image->at(0, 0), image->at(w, 0), image->at(0, h), image->at(w, h) })
-            EXPECT_TRUE(support::is_black(corner)) << "the surround does not reach every edge";
+            EXPECT_TRUE(panelhost::is_black(corner)) << "the surround does not reach every edge";
     }
     int outside_drawn = 0, inside_black = 0;
     for (int y = 0; y < face.height; ++y)
         for (int x = 0; x < face.width; ++x) {
             const double d = inside_bezel(x, y);
-            if (d < -1.0 && !support::is_black(face.at(x, y)))
+            if (d < -1.0 && !panelhost::is_black(face.at(x, y)))
                 ++outside_drawn;
-            if (d > 1.0 && support::is_black(face.at(x, y)))
+            if (d > 1.0 && panelhost::is_black(face.at(x, y)))
                 ++inside_black;
         }
     EXPECT_EQ(outside_drawn, 0) << "pixels drawn outside the octagonal bezel";
     EXPECT_EQ(inside_black, 0) << "transparent pixels inside the bezel";
-    const support::Bounds b = support::drawn_bounds(face);
+    const panelhost::Bounds b = panelhost::drawn_bounds(face);
     EXPECT_EQ(b.left, 20);
     EXPECT_EQ(b.right, 392);
     EXPECT_EQ(b.top, 19);
@@ -386,7 +386,7 @@ TEST_F(AirspeedArtwork, TitleAndUnitFillTheirBoxesAboutTheCentreLine)
     struct Legend {
         const char *text;
         int search_top, search_bottom;
-        support::Bounds want;
+        panelhost::Bounds want;
     };
     const Legend legends[] = {
         { "AIRSPEED", 160, 200, { 170, 178, 233, 186 } },
@@ -394,7 +394,7 @@ TEST_F(AirspeedArtwork, TitleAndUnitFillTheirBoxesAboutTheCentreLine)
     };
     for (const Legend &l : legends) {
         SCOPED_TRACE(l.text);
-        support::Bounds b{ 1 << 20, 1 << 20, -1, -1 };
+        panelhost::Bounds b{ 1 << 20, 1 << 20, -1, -1 };
         for (int y = l.search_top; y <= l.search_bottom; ++y)
             for (int x = 150; x <= 260; ++x)
                 if (whitish(face.at(x, y))) {
@@ -412,7 +412,7 @@ TEST_F(AirspeedArtwork, NeedleIsAHubAndAnOutlinedWhitePointerToColumn148)
 {
     ASSERT_EQ(needle.width, asi::NEEDLE_WIDTH);
     ASSERT_EQ(needle.height, asi::NEEDLE_HEIGHT);
-    const support::Bounds b = support::drawn_bounds(needle);
+    const panelhost::Bounds b = panelhost::drawn_bounds(needle);
     EXPECT_EQ(b.left, 0);
     EXPECT_EQ(b.top, 0);
     EXPECT_EQ(b.right, 148);
@@ -420,7 +420,7 @@ TEST_F(AirspeedArtwork, NeedleIsAHubAndAnOutlinedWhitePointerToColumn148)
     // The tip, in the pivot's row, 137 pixels out.
     int tip = 0;
     for (int x = 0; x < needle.width; ++x)
-        if (!support::is_black(needle.at(x, asi::NEEDLE_PIVOT.y)))
+        if (!panelhost::is_black(needle.at(x, asi::NEEDLE_PIVOT.y)))
             tip = x;
     EXPECT_EQ(tip - asi::NEEDLE_PIVOT.x, int(asi::NEEDLE_LENGTH));
 
@@ -430,10 +430,10 @@ TEST_F(AirspeedArtwork, NeedleIsAHubAndAnOutlinedWhitePointerToColumn148)
         for (int x = 0; x <= 22; ++x) {
             const double e = std::hypot((x + 0.5 - hx) / rx, (y + 0.5 - hy) / ry);
             if (e < 0.85) {
-                EXPECT_FALSE(support::is_black(needle.at(x, y))) << x << "," << y;
+                EXPECT_FALSE(panelhost::is_black(needle.at(x, y))) << x << "," << y;
             }
             if (e > 1.15 && (y < 5 || y > 19)) {
-                EXPECT_TRUE(support::is_black(needle.at(x, y))) << "nothing outside the hub: " << x << "," << y;
+                EXPECT_TRUE(panelhost::is_black(needle.at(x, y))) << "nothing outside the hub: " << x << "," << y;
             }
         }
     EXPECT_NEAR(red(needle.at(asi::NEEDLE_PIVOT.x, asi::NEEDLE_PIVOT.y)), 0x68, 6);
@@ -443,7 +443,7 @@ TEST_F(AirspeedArtwork, NeedleIsAHubAndAnOutlinedWhitePointerToColumn148)
     for (int x = 28; x <= 140; ++x) {
         SCOPED_TRACE("column " + std::to_string(x));
         for (int y = 8; y <= 16; ++y)
-            EXPECT_EQ(needle.at(x, y) & support::RGB_MASK, 0xFFFFFFu);
+            EXPECT_EQ(needle.at(x, y) & panelhost::RGB_MASK, 0xFFFFFFu);
         for (int y : { 7, 17 }) {
             EXPECT_TRUE(grey(needle.at(x, y)));
             EXPECT_GE(red(needle.at(x, y)), 0xE4);
@@ -455,7 +455,7 @@ TEST_F(AirspeedArtwork, NeedleIsAHubAndAnOutlinedWhitePointerToColumn148)
             EXPECT_LE(red(needle.at(x, y)), 0x2E);
         }
         for (int y : { 0, 5, 19, 24 })
-            EXPECT_TRUE(support::is_black(needle.at(x, y)));
+            EXPECT_TRUE(panelhost::is_black(needle.at(x, y)));
     }
 }
 

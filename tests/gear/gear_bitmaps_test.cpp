@@ -38,7 +38,7 @@ const Stored BITMAPS[] = {
     { geartest::POS_FILE, 0x1301, POS_W, POS_H },
 };
 
-uint32_t rgb(uint32_t pixel) { return pixel & support::RGB_MASK; }
+uint32_t rgb(uint32_t pixel) { return pixel & panelhost::RGB_MASK; }
 int red(uint32_t p) { return int(p >> 16 & 0xFF); }
 int green(uint32_t p) { return int(p >> 8 & 0xFF); }
 int blue(uint32_t p) { return int(p & 0xFF); }
@@ -115,12 +115,12 @@ TEST(GearBitmaps, BlackOnlyInTheSurround)
         const Image image = picture(s.file, s.id);
         ASSERT_EQ(image.width, s.width);
         ASSERT_EQ(image.height, s.height);
-        const std::vector<support::Pixel> holes = support::black_holes(image);
+        const std::vector<panelhost::Pixel> holes = panelhost::black_holes(image);
         EXPECT_TRUE(holes.empty()) << holes.size() << " black pixels inside the picture, the first at "
                                    << at(holes[0].x, holes[0].y);
         for (int x : { 0, s.width - 1 })
             for (int y : { 0, s.height - 1 })
-                EXPECT_TRUE(support::is_black(image.at(x, y))) << "corner " << at(x, y);
+                EXPECT_TRUE(panelhost::is_black(image.at(x, y))) << "corner " << at(x, y);
     }
 }
 
@@ -148,7 +148,7 @@ bool yellow(uint32_t p) { return blue(p) == 0 && red(p) > GATE_TONE_MAX && green
 
 void expect_drawn_exactly(const Image &image, const Box &box)
 {
-    const support::Bounds b = support::drawn_bounds(image);
+    const panelhost::Bounds b = panelhost::drawn_bounds(image);
     EXPECT_EQ(b.left, box.left);
     EXPECT_EQ(b.top, box.top);
     EXPECT_EQ(b.right, box.right);
@@ -165,7 +165,7 @@ TEST(GearLeverBitmaps, FaceIsTheEmptyGateInNearBlackBlueGreys)
             const uint32_t p = face.at(x, y);
             if (!GATE.holds(x, y))
                 continue;
-            EXPECT_FALSE(support::is_black(p)) << at(x, y);
+            EXPECT_FALSE(panelhost::is_black(p)) << at(x, y);
             EXPECT_LE(brightest(p), GATE_TONE_MAX) << at(x, y) << " " << hex(p);
             EXPECT_TRUE(red(p) == green(p) && blue(p) >= red(p)) << at(x, y) << " " << hex(p) << " is no blue-grey";
             if (x >= GATE.left + 4 && x <= GATE.right - 4 && y >= GATE.top + 4 && y <= GATE.bottom - 4)
@@ -228,7 +228,7 @@ TEST(GearLeverBitmaps, LeverDownHasTheKnobBelowTheGate)
     const Image down = picture(geartest::LEVER_FILE, 0x1201);
     expect_drawn_exactly(down, { GATE_WITH_LEVER_DOWN.left, GATE_WITH_LEVER_DOWN.top, KNOB_RIGHT,
                                  KNOB_LAST_ROW_DOWN });
-    EXPECT_FALSE(support::is_black(down.at(GATE_WITH_LEVER_DOWN.left, GATE_WITH_LEVER_DOWN.top)));
+    EXPECT_FALSE(panelhost::is_black(down.at(GATE_WITH_LEVER_DOWN.left, GATE_WITH_LEVER_DOWN.top)));
     EXPECT_EQ(rgb(down.at(RUST_COLUMN, KNOB_TOP_DOWN - 1)), RUST) << hex(down.at(RUST_COLUMN, KNOB_TOP_DOWN - 1));
 
     for (int y = KNOB_TOP_DOWN; y <= KNOB_LAST_ROW_DOWN; ++y)
@@ -257,7 +257,7 @@ TEST(GearLeverBitmaps, LeverDownHasTheKnobBelowTheGate)
 TEST(GearLeverBitmaps, ClickAreaHoldsTheLeverEitherWay)
 {
     for (UINT32 id : { 0x1500, 0x1200, 0x1201 }) {
-        const support::Bounds b = support::drawn_bounds(picture(geartest::LEVER_FILE, id));
+        const panelhost::Bounds b = panelhost::drawn_bounds(picture(geartest::LEVER_FILE, id));
         EXPECT_GE(b.left - CLICK_BOX.left, CLICK_MARGIN) << id;
         EXPECT_GE(b.top - CLICK_BOX.top, CLICK_MARGIN) << id;
         EXPECT_GE(CLICK_BOX.right - b.right, CLICK_MARGIN) << id;
@@ -368,7 +368,7 @@ TEST(GearPosBitmaps, ImagesDifferFromTheFaceOnlyInTheLitLamps)
 TEST(GearPosBitmaps, RoundFaceInsideAShadedRim)
 {
     const Image face = picture(geartest::POS_FILE, 0x1600);
-    const support::Bounds b = support::drawn_bounds(face);
+    const panelhost::Bounds b = panelhost::drawn_bounds(face);
     EXPECT_NEAR((b.left + b.right) / 2.0, CENTRE, 0.5);
     EXPECT_NEAR((b.top + b.bottom) / 2.0, CENTRE, 0.5);
     EXPECT_LE(b.left, 1);

@@ -35,9 +35,9 @@ Image composed(const Module &module, UINT32 face_id, UINT32 image_id)
     const Image image = panelhost::load_bitmap(module.handle(), image_id);
     Image out(face.width, face.height);
     for (size_t i = 0; i < out.pixels.size(); ++i) {
-        if (!support::is_black(image.pixels[i]))
+        if (!panelhost::is_black(image.pixels[i]))
             out.pixels[i] = image.pixels[i];
-        else if (!support::is_black(face.pixels[i]))
+        else if (!panelhost::is_black(face.pixels[i]))
             out.pixels[i] = face.pixels[i];
     }
     return out;

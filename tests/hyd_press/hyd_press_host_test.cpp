@@ -14,7 +14,7 @@
 namespace {
 
 constexpr FLOAT64 INF = std::numeric_limits<FLOAT64>::infinity();
-constexpr uint32_t RGB_MASK = 0x00FFFFFF;
+using panelhost::RGB_MASK;
 
 double radius(int x, int y) { return std::hypot(x - hyd::PIVOT.x, y - hyd::PIVOT.y); }
 bool bright(uint32_t pixel) { return (pixel & 0xFF) >= 0x80; }

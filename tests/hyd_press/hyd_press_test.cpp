@@ -300,8 +300,8 @@ TEST_F(HydFace, DiscOnATransparentSurround)
 {
     ASSERT_EQ(face_image_.width, 200);
     ASSERT_EQ(face_image_.height, 200);
-    EXPECT_TRUE(support::black_holes(face_image_).empty()) << "pure black inside the disc";
-    const support::Bounds disc = support::drawn_bounds(face_image_);
+    EXPECT_TRUE(panelhost::black_holes(face_image_).empty()) << "pure black inside the disc";
+    const panelhost::Bounds disc = panelhost::drawn_bounds(face_image_);
     EXPECT_EQ(disc.left, 13);
     EXPECT_EQ(disc.right, 185);
     EXPECT_EQ(disc.top, 14);

@@ -2,17 +2,15 @@
 // is the transparent colour, so it may only stand in one region that reaches
 // the picture's border; a black pixel elsewhere would be a hole in the
 // instrument.
-#ifndef TESTS_SUPPORT_SURROUND_H
-#define TESTS_SUPPORT_SURROUND_H
+#ifndef HOST_SURROUND_H
+#define HOST_SURROUND_H
 
 #include "panelhost.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace support {
-
-const uint32_t RGB_MASK = 0x00FFFFFF;
+namespace panelhost {
 
 inline bool is_black(uint32_t pixel) { return (pixel & RGB_MASK) == 0; }
 
@@ -22,7 +20,7 @@ struct Pixel {
 
 // Black pixels that cannot be reached from the border through black
 // neighbours (left, right, up, down): holes inside the picture.
-inline std::vector<Pixel> black_holes(const panelhost::Image &image)
+inline std::vector<Pixel> black_holes(const Image &image)
 {
     const int w = image.width, h = image.height;
     std::vector<char> reached(size_t(w) * size_t(h), 0);
@@ -66,7 +64,7 @@ struct Bounds {
     int left = -1, top = -1, right = -1, bottom = -1;
 };
 
-inline Bounds drawn_bounds(const panelhost::Image &image)
+inline Bounds drawn_bounds(const Image &image)
 {
     Bounds b;
     for (int y = 0; y < image.height; ++y)
@@ -85,6 +83,6 @@ inline Bounds drawn_bounds(const panelhost::Image &image)
     return b;
 }
 
-} // namespace support
+} // namespace panelhost
 
 #endif
