@@ -6,6 +6,7 @@
 
 #include "checked_call.h"
 #include "gauge.h"
+#include "loaded_module.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +19,7 @@ namespace frametest {
 
 using panelhost::word;
 
-// A module loaded through LoadLibrary, as the host loads it, until the end of scope.
-class LoadedModule {
-public:
-    explicit LoadedModule(const std::string &file) : handle_(LoadLibraryA(file.c_str())) {}
-    ~LoadedModule()
-    {
-        if (handle_)
-            FreeLibrary(handle_);
-    }
-    LoadedModule(const LoadedModule &) = delete;
-    LoadedModule &operator=(const LoadedModule &) = delete;
-
-    HMODULE handle() const { return handle_; }
-    MODULE_LINKAGE *linkage() const
-    {
-        return reinterpret_cast<MODULE_LINKAGE *>(GetProcAddress(handle_, "Linkage"));
-    }
-    MODULE_IMPORT *imports() const
-    {
-        return reinterpret_cast<MODULE_IMPORT *>(GetProcAddress(handle_, "ImportTable"));
-    }
-    GAUGEHDR *header() const { return linkage()->gauge_table[0]; }
-    ELEMENT_HEADER *root() const { return *header()->elements_list; }
-
-private:
-    HMODULE handle_;
-};
+using support::LoadedModule;
 
 // Files of one pattern, sorted, with the folder in front.
 inline std::vector<std::string> files_in(std::string dir, const char *pattern)

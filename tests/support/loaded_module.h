@@ -5,11 +5,13 @@
 
 #include "gauge.h"
 
+#include <string>
+
 namespace support {
 
 class LoadedModule {
 public:
-    explicit LoadedModule(const char *file) : handle_(LoadLibraryA(file)) {}
+    explicit LoadedModule(const std::string &file) : handle_(LoadLibraryA(file.c_str())) {}
     ~LoadedModule()
     {
         if (handle_)
