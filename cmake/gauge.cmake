@@ -33,6 +33,11 @@ function(add_gauge)
         ${rc_inputs} ${CMAKE_SOURCE_DIR}/frame/version.rc)
     endif()
   endforeach()
+  add_custom_command(TARGET ${G_NAME} PRE_LINK
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DMODULE=${G_NAME}
+      "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${G_NAME}>, >"
+      -P ${CMAKE_SOURCE_DIR}/cmake/no_load_time_code.cmake
+    VERBATIM)
   if(NOT G_NO_DIST)
     add_custom_command(TARGET ${G_NAME} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E make_directory ${GAUGES_DIST_DIR}
