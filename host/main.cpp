@@ -3,6 +3,7 @@
 // fast they update and draw. Prints one line naming the file and the fault
 // when a module is broken, and exits non-zero.
 #include "panelhost.h"
+#include "command_line.h"
 #include "tools.h"
 #include "tools_main.h"
 
@@ -16,8 +17,6 @@ using namespace panelhost;
 
 namespace {
 
-constexpr int EXIT_ERROR = 1;
-constexpr int EXIT_USAGE = 2;
 constexpr int DEFAULT_BENCH_FRAMES = 1000;
 constexpr int PANEL_GAP = 8;              // pixels between gauges on a panel image
 
@@ -27,10 +26,6 @@ const char USAGE[] =
     "       panelhost panel --out FILE.png [--set ...] GAUGE.gau...\n"
     "       panelhost bench [--frames N] GAUGE.gau...\n"
     "       panelhost check | sweep | view ...   (the designer's tools; run one alone for its usage)\n";
-
-struct Usage : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct Options {
     std::vector<std::string> positional;
@@ -42,15 +37,6 @@ struct Options {
     bool dbl = false;
     bool hotspots = false;            // outline every child area
 };
-
-long number(const std::string &text, const char *what)
-{
-    char *end = nullptr;
-    const long v = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end)
-        throw Usage(std::string(what) + " must be a whole number, not '" + text + "'");
-    return v;
-}
 
 Options parse(int argc, char **argv)
 {
@@ -67,20 +53,16 @@ Options parse(int argc, char **argv)
             const size_t eq = v.find('=');
             if (eq == std::string::npos)
                 throw Usage("--set takes TOKEN=VALUE, not '" + v + "'");
-            char *end = nullptr;
-            const std::string number_text = v.substr(eq + 1);
-            const FLOAT64 f = strtod(number_text.c_str(), &end);
-            if (number_text.empty() || *end)
-                throw Usage("--set value must be a number, not '" + number_text + "'");
-            o.sets.emplace_back(MODULE_VAR_TOKEN(number(v.substr(0, eq), "--set token")), f);
+            o.sets.emplace_back(MODULE_VAR_TOKEN(whole_number(v.substr(0, eq), "--set token")),
+                                real_number(v.substr(eq + 1), "--set value"));
         } else if (a == "--out") {
             o.out = value();
         } else if (a == "--instances") {
-            o.instances = int(number(value(), "--instances"));
+            o.instances = int(whole_number(value(), "--instances"));
             if (o.instances < 1)
                 throw Usage("--instances must be at least 1");
         } else if (a == "--frames") {
-            o.frames = int(number(value(), "--frames"));
+            o.frames = int(whole_number(value(), "--frames"));
             if (o.frames < 1)
                 throw Usage("--frames must be at least 1");
         } else if (a == "--button") {
@@ -166,7 +148,7 @@ int click(const Options &o)
 {
     if (o.positional.size() != 3)
         throw Usage("click takes GAUGE.gau X Y");
-    const int x = int(number(o.positional[1], "X")), y = int(number(o.positional[2], "Y"));
+    const int x = int(whole_number(o.positional[1], "X")), y = int(whole_number(o.positional[2], "Y"));
     MouseAction action = o.button;
     if (o.dbl) {
         if (action != MouseAction::Left)
@@ -301,6 +283,6 @@ int main(int argc, char **argv)
         return EXIT_USAGE;
     } catch (const std::exception &e) {
         fprintf(stderr, "panelhost: %s\n", e.what());
-        return EXIT_ERROR;
+        return EXIT_FAULT;
     }
 }

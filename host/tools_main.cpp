@@ -1,6 +1,7 @@
 // The designer's subcommands of the panelhost program: check, sweep and view,
 // with their own options. panelhost's main hands them the whole command line.
 #include "tools_main.h"
+#include "command_line.h"
 #include "tools.h"
 
 #include <stdio.h>
@@ -13,36 +14,12 @@ namespace panelhost {
 
 namespace {
 
-constexpr int EXIT_FINDINGS = 1;
-constexpr int EXIT_USAGE = 2;
 constexpr int GIF_FRAME_CENTISECONDS = 12;
 
 const char TOOLS_USAGE[] =
     "usage: panelhost check GAUGE.gau...\n"
     "       panelhost sweep GAUGE.gau --token T --from A --to B --steps N [--columns C] --out FILE.png [--gif]\n"
     "       panelhost view [GAUGE.gau...] [--trace FILE] [--hotspots] [--seconds S]\n";
-
-struct Usage : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-double real_number(const std::string &text, const char *what)
-{
-    char *end = nullptr;
-    const double v = strtod(text.c_str(), &end);
-    if (text.empty() || *end)
-        throw Usage(std::string(what) + " must be a number, not '" + text + "'");
-    return v;
-}
-
-long whole_number(const std::string &text, const char *what)
-{
-    char *end = nullptr;
-    const long v = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end)
-        throw Usage(std::string(what) + " must be a whole number, not '" + text + "'");
-    return v;
-}
 
 struct Arguments {
     std::vector<std::string> positional;
@@ -106,7 +83,7 @@ int check(int argc, char **argv)
     const Arguments a = split(argc, argv, {}, {});
     if (a.positional.empty())
         throw Usage("check takes one or more GAUGE.gau");
-    return check_modules(a.positional, stdout) ? EXIT_FINDINGS : 0;
+    return check_modules(a.positional, stdout) ? EXIT_FAULT : 0;
 }
 
 int sweep(int argc, char **argv)
@@ -180,7 +157,7 @@ int run_tool(int argc, char **argv)
         return EXIT_USAGE;
     } catch (const std::exception &e) {
         fprintf(stderr, "panelhost: %s\n", e.what());
-        return EXIT_FINDINGS;
+        return EXIT_FAULT;
     }
 }
 
