@@ -3,6 +3,7 @@
 // callback called as the host calls it, with the stack checked.
 #include "airspeed_dial.h"
 #include "checked_call.h"
+#include "gauge_records.h"
 #include "loaded_module.h"
 
 #include <gtest/gtest.h>
@@ -80,15 +81,7 @@ TEST_F(AirspeedRecords, HeaderNamesTheGaugeAndItsParts)
         for (size_t j = 0; j < i; ++j)
             EXPECT_NE(routines[i], routines[j]) << "routines " << j << " and " << i;
     }
-    EXPECT_EQ(h.size_x_mm, 100u);
-    EXPECT_EQ(h.size_y_mm, 0u);
-    EXPECT_EQ(h.x_adjust, 0.0);
-    EXPECT_EQ(h.y_adjust, 0.0);
-    EXPECT_EQ(h.position.x, 0);
-    EXPECT_EQ(h.position.y, 0);
-    EXPECT_NE(h.mouse_rect, nullptr);
-    EXPECT_NE(h.gauge_callback, nullptr);
-    EXPECT_EQ(h.host_data, nullptr);
+    support::expect_common_header_fields(h);
 }
 
 TEST_F(AirspeedRecords, FaceIsTheRootWithTheNeedleAsItsOnlyChild)
@@ -141,18 +134,7 @@ TEST_F(AirspeedRecords, ScaleHoldsTheEightPrintedPointsInOrder)
 
 TEST_F(AirspeedRecords, MouseListHasNoClickableArea)
 {
-    const MOUSERECT *m = module.header()->mouse_rect;
-    const UINT32 kinds[] = { MOUSE_RECT_PARENT, MOUSE_RECT_END_PARENT, MOUSE_RECT_EOL };
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(m[i].rect_type, kinds[i]) << "record " << i;
-        EXPECT_TRUE(all_zero(&m[i].relative_box, sizeof(PIXBOX))) << "record " << i;
-        EXPECT_EQ(m[i].cursor, -1) << "record " << i;
-        EXPECT_EQ(m[i].help_id, 0u) << "record " << i;
-        EXPECT_EQ(m[i].mouse_flags, 0u) << "record " << i;
-        EXPECT_EQ(m[i].event_id, 0u) << "record " << i;
-        EXPECT_EQ(m[i].mouse_function, nullptr) << "record " << i;
-        EXPECT_EQ(m[i].api_data, nullptr) << "record " << i;
-    }
+    support::expect_mouse_list_without_areas(module.header()->mouse_rect);
 }
 
 // Values as the host stores them, and what the dial must be given.

@@ -3,6 +3,7 @@
 // called as the host calls them: header, element tree, value callbacks,
 // mouse area list and the lever's click.
 #include "checked_call.h"
+#include "gauge_records.h"
 #include "gear_support.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,6 @@ const Expected GAUGES[] = {
     { geartest::POS_FILE, "OrvikGear_POS_Indicator", 0x1600, 0x1300 },
 };
 
-const UINT32 SIZE_X_MM = 100;
 const UINT32 ICON_IMAGES = 2;
 const ERR SERVICE_FAILED = 0xFFFFFFFF;
 
@@ -71,18 +71,9 @@ TEST_P(GearRecords, HeaderNamesTheGaugeAndItsParts)
     ASSERT_NE(module.linkage(), nullptr);
     EXPECT_EQ(module.linkage()->gauge_table[1], nullptr);
     const GAUGEHDR &h = *module.header();
-    EXPECT_EQ(h.gauge_header_version, 800u);
+    support::expect_common_header_fields(h);
     EXPECT_STREQ(h.gauge_name, want.name);
     ASSERT_NE(h.elements_list, nullptr);
-    EXPECT_EQ(h.size_x_mm, SIZE_X_MM);
-    EXPECT_EQ(h.size_y_mm, 0u);
-    EXPECT_EQ(h.x_adjust, 0.0);
-    EXPECT_EQ(h.y_adjust, 0.0);
-    EXPECT_EQ(h.position.x, 0);
-    EXPECT_EQ(h.position.y, 0);
-    EXPECT_NE(h.mouse_rect, nullptr);
-    EXPECT_NE(h.gauge_callback, nullptr);
-    EXPECT_EQ(h.host_data, nullptr);
 }
 
 // The forwarding variant: every stage hands the root to the matching
@@ -202,35 +193,6 @@ INSTANTIATE_TEST_SUITE_P(Gear, GearRecords, ::testing::ValuesIn(GAUGES),
                              return std::string(info.param.file).substr(0, std::strlen(info.param.file) - 4);
                          });
 
-// A mouse record as a row: kind, box, cursor, help, flags, event, whether it
-// has a function, host data.
-struct MouseRow {
-    UINT32 kind;
-    PIXBOX box;
-    SINT32 cursor;
-    UINT32 mouse_flags;
-    bool has_function;
-};
-
-void expect_mouse_list(const MOUSERECT *list, const std::vector<MouseRow> &rows)
-{
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE("mouse record " + std::to_string(i));
-        const MOUSERECT &m = list[i];
-        EXPECT_EQ(m.rect_type, rows[i].kind);
-        EXPECT_EQ(m.relative_box.x, rows[i].box.x);
-        EXPECT_EQ(m.relative_box.y, rows[i].box.y);
-        EXPECT_EQ(m.relative_box.width, rows[i].box.width);
-        EXPECT_EQ(m.relative_box.height, rows[i].box.height);
-        EXPECT_EQ(m.cursor, rows[i].cursor);
-        EXPECT_EQ(m.help_id, 0u);
-        EXPECT_EQ(m.mouse_flags, rows[i].mouse_flags);
-        EXPECT_EQ(m.event_id, 0u);
-        EXPECT_EQ(m.mouse_function != nullptr, rows[i].has_function);
-        EXPECT_EQ(m.api_data, nullptr);
-    }
-}
-
 const PIXBOX NO_BOX = { 0, 0, 0, 0 };
 const PIXBOX LEVER_BOX = { 2, 3, 48, 97 };
 const UINT32 LEFT_SINGLE = 0x20000000;
@@ -239,7 +201,7 @@ TEST(GearMouse, LeverHasOneLeftClickAreaOverTheLever)
 {
     LoadedModule module(geartest::LEVER_FILE);
     ASSERT_NE(module.handle(), nullptr);
-    expect_mouse_list(module.header()->mouse_rect, {
+    support::expect_mouse_list(module.header()->mouse_rect, {
                                                        { 1, NO_BOX, -1, 0, false },
                                                        { 2, LEVER_BOX, 5, LEFT_SINGLE, true },
                                                        { 3, NO_BOX, -1, 0, false },
@@ -251,11 +213,7 @@ TEST(GearMouse, IndicatorHasNoClickableArea)
 {
     LoadedModule module(geartest::POS_FILE);
     ASSERT_NE(module.handle(), nullptr);
-    expect_mouse_list(module.header()->mouse_rect, {
-                                                       { 1, NO_BOX, -1, 0, false },
-                                                       { 3, NO_BOX, -1, 0, false },
-                                                       { 0, NO_BOX, -1, 0, false },
-                                                   });
+    support::expect_mouse_list_without_areas(module.header()->mouse_rect);
 }
 
 // The click ignores where and how it was fired, sends one toggle with value 0

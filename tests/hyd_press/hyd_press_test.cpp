@@ -4,6 +4,7 @@
 #include "bitmap_resource.h"
 #include "checked_call.h"
 #include "hyd_dial.h"
+#include "gauge_records.h"
 #include "loaded_module.h"
 #include "panelhost.h"
 #include "surround.h"
@@ -67,13 +68,7 @@ TEST_F(HydPress, HeaderLeavesTheLifecycleToTheHost)
     EXPECT_EQ(header_->draw_routine, nullptr);
     EXPECT_EQ(header_->kill_routine, nullptr);
     EXPECT_NE(header_->gauge_callback, nullptr);
-    EXPECT_EQ(header_->size_x_mm, 100u);
-    EXPECT_EQ(header_->size_y_mm, 0u);
-    EXPECT_EQ(header_->x_adjust, 0.0);
-    EXPECT_EQ(header_->y_adjust, 0.0);
-    EXPECT_EQ(header_->position.x, 0);
-    EXPECT_EQ(header_->position.y, 0);
-    EXPECT_EQ(header_->host_data, nullptr);
+    support::expect_common_header_fields(*header_);
 }
 
 TEST_F(HydPress, FaceThenOneNeedle)
@@ -117,14 +112,7 @@ TEST_F(HydPress, FaceThenOneNeedle)
 
 TEST_F(HydPress, MouseListHasNoChildArea)
 {
-    const UINT32 kinds[] = { MOUSE_RECT_PARENT, MOUSE_RECT_END_PARENT, MOUSE_RECT_EOL };
-    const MOUSERECT *list = header_->mouse_rect;
-    ASSERT_NE(list, nullptr);
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        MOUSERECT expected = { kinds[i], { 0, 0, 0, 0 }, CURSOR_NONE, 0, MOUSE_NONE, 0, nullptr, nullptr };
-        EXPECT_EQ(std::memcmp(&list[i], &expected, sizeof expected), 0);
-    }
+    support::expect_mouse_list_without_areas(header_->mouse_rect);
 }
 
 // The needle stops on every long tick: one entry per tick, at the tick's inner
