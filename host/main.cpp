@@ -178,25 +178,39 @@ int click(const Options &o)
     return 0;
 }
 
+// Several modules loaded side by side, one gauge instance of each on one
+// simulator. Gauges are declared after modules so they go first.
+struct Panel {
+    std::vector<std::unique_ptr<Module>> modules;
+    std::vector<std::unique_ptr<Gauge>> gauges;
+
+    Panel(const std::vector<std::string> &paths, Simulator &sim)
+    {
+        for (const std::string &path : paths)
+            modules.push_back(std::make_unique<Module>(path));
+        for (auto &m : modules)
+            gauges.push_back(std::make_unique<Gauge>(*m, sim));
+    }
+    void close()
+    {
+        for (auto &g : gauges)
+            g->close();
+    }
+};
+
 int panel(const Options &o)
 {
     if (o.positional.empty() || o.out.empty())
         throw Usage("panel takes --out FILE.png and one or more GAUGE.gau");
-    std::vector<std::unique_ptr<Module>> modules;
-    for (const std::string &path : o.positional)
-        modules.push_back(std::make_unique<Module>(path));
     Simulator sim;
     apply_sets(sim, o);
-    std::vector<std::unique_ptr<Gauge>> gauges;
+    Panel shown(o.positional, sim);
     std::vector<Image> images;
-    for (auto &m : modules)
-        gauges.push_back(std::make_unique<Gauge>(*m, sim));
-    for (auto &g : gauges) {
+    for (auto &g : shown.gauges) {
         g->update();
         images.push_back(g->draw());
     }
-    for (auto &g : gauges)
-        g->close();
+    shown.close();
     write_png(side_by_side(images), o.out);
     return 0;
 }
@@ -216,17 +230,13 @@ int bench(const Options &o)
 {
     if (o.positional.empty())
         throw Usage("bench takes one or more GAUGE.gau");
-    std::vector<std::unique_ptr<Module>> modules;
-    for (const std::string &path : o.positional)
-        modules.push_back(std::make_unique<Module>(path));
     Simulator sim;
     apply_sets(sim, o);
-    std::vector<std::unique_ptr<Gauge>> gauges;
+    Panel benched(o.positional, sim);
+    const auto &gauges = benched.gauges;
     size_t pixels = 0;
-    for (auto &m : modules) {
-        gauges.push_back(std::make_unique<Gauge>(*m, sim));
-        pixels += size_t(gauges.back()->width()) * size_t(gauges.back()->height());
-    }
+    for (const auto &g : gauges)
+        pixels += size_t(g->width()) * size_t(g->height());
 
     uint64_t checksum = 0;
     const double t0 = seconds_now();
@@ -246,8 +256,7 @@ int bench(const Options &o)
     const double copy_seconds = seconds_now() - t1;
     checksum += to[size_t(o.frames) % pixels];
 
-    for (auto &g : gauges)
-        g->close();
+    benched.close();
     printf("frames %d, gauges %zu, pixels per frame %zu\n", o.frames, gauges.size(), pixels);
     printf("update and draw: %.3f s, %.1f frames per second\n", draw_seconds, o.frames / draw_seconds);
     printf("memcpy of the same pixels: %.6f s\n", copy_seconds);

@@ -94,14 +94,10 @@ TEST_F(AirspeedArtwork, StoredAsUncompressedBottomUpTwentyFourBitUnderIrishEngli
         SCOPED_TRACE(w.id);
         EXPECT_EQ(support::bitmap_languages(module, w.id), std::vector<LANGID>{ asi::BITMAP_LANGUAGE });
         const support::RawBitmap raw = support::raw_bitmap(module, w.id, asi::BITMAP_LANGUAGE);
-        ASSERT_GE(raw.size, sizeof(BITMAPINFOHEADER));
+        support::expect_plain_bitmap(raw, w.width, w.height, 24);
+        if (::testing::Test::HasFatalFailure())
+            return;
         const BITMAPINFOHEADER &h = raw.info();
-        EXPECT_EQ(h.biSize, sizeof(BITMAPINFOHEADER));
-        EXPECT_EQ(h.biWidth, w.width);
-        EXPECT_EQ(h.biHeight, w.height) << "rows must be stored bottom up";
-        EXPECT_EQ(h.biPlanes, 1);
-        EXPECT_EQ(h.biBitCount, 24);
-        EXPECT_EQ(h.biCompression, DWORD(BI_RGB));
         EXPECT_EQ(h.biClrUsed, 0u);
         EXPECT_EQ(h.biXPelsPerMeter, 2834);
         EXPECT_EQ(h.biYPelsPerMeter, 2834);

@@ -91,15 +91,10 @@ TEST(GearBitmaps, StoredAs24BitBottomUpUnder1809)
         ASSERT_NE(module.handle(), nullptr);
         EXPECT_EQ(support::bitmap_languages(module.handle(), s.id), std::vector<LANGID>{ LANGUAGE_1809 });
         const support::RawBitmap raw = support::raw_bitmap(module.handle(), s.id, LANGUAGE_1809);
-        ASSERT_NE(raw.bytes, nullptr);
-        ASSERT_GE(raw.size, sizeof(BITMAPINFOHEADER));
+        support::expect_plain_bitmap(raw, s.width, s.height, 24);
+        if (::testing::Test::HasFatalFailure())
+            return;
         const BITMAPINFOHEADER &info = raw.info();
-        EXPECT_EQ(info.biSize, sizeof(BITMAPINFOHEADER));
-        EXPECT_EQ(info.biWidth, s.width);
-        EXPECT_EQ(info.biHeight, s.height) << "rows must run bottom up";
-        EXPECT_EQ(info.biPlanes, 1);
-        EXPECT_EQ(info.biBitCount, 24);
-        EXPECT_EQ(info.biCompression, DWORD(BI_RGB));
         EXPECT_EQ(info.biClrUsed, 0u);
         const DWORD row_bytes = (DWORD(s.width) * 3 + 3) & ~DWORD(3);
         EXPECT_GE(raw.size, info.biSize + row_bytes * DWORD(s.height));

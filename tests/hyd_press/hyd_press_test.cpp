@@ -188,14 +188,10 @@ TEST_F(HydPress, BitmapsStandUnderUsEnglishInTheirFormats)
         SCOPED_TRACE(b.id);
         EXPECT_EQ(support::bitmap_languages(module_.handle(), b.id), std::vector<LANGID>{ US_ENGLISH });
         support::RawBitmap raw = support::raw_bitmap(module_.handle(), b.id, US_ENGLISH);
-        ASSERT_NE(raw.bytes, nullptr);
+        support::expect_plain_bitmap(raw, b.width, b.height, WORD(b.bits));
+        if (::testing::Test::HasFatalFailure())
+            return;
         const BITMAPINFOHEADER &h = raw.info();
-        EXPECT_EQ(h.biSize, sizeof(BITMAPINFOHEADER));
-        EXPECT_EQ(h.biWidth, b.width);
-        EXPECT_EQ(h.biHeight, b.height) << "rows bottom up";
-        EXPECT_EQ(h.biPlanes, 1);
-        EXPECT_EQ(h.biBitCount, b.bits);
-        EXPECT_EQ(h.biCompression, DWORD(BI_RGB));
         const DWORD table = b.colours ? (h.biClrUsed ? h.biClrUsed : 1u << b.bits) : h.biClrUsed;
         EXPECT_EQ(table, b.colours);
         const DWORD row = (DWORD(b.width) * b.bits / 8 + 3) & ~3u;

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +48,22 @@ inline RawBitmap raw_bitmap(HMODULE module, UINT32 id, LANGID language)
     raw.bytes = static_cast<const uint8_t *>(LockResource(loaded));
     raw.size = SizeofResource(module, found);
     return raw;
+}
+
+// A bitmap stored as every gauge of ours stores it: a BITMAPINFOHEADER, one
+// plane, uncompressed, rows bottom up (positive height), of the given size and
+// depth. Colour table and row sizes are the caller's to check.
+inline void expect_plain_bitmap(const RawBitmap &raw, LONG width, LONG height, WORD bits)
+{
+    ASSERT_NE(raw.bytes, nullptr);
+    ASSERT_GE(raw.size, sizeof(BITMAPINFOHEADER));
+    const BITMAPINFOHEADER &h = raw.info();
+    EXPECT_EQ(h.biSize, sizeof(BITMAPINFOHEADER));
+    EXPECT_EQ(h.biWidth, width);
+    EXPECT_EQ(h.biHeight, height) << "rows must be stored bottom up";
+    EXPECT_EQ(h.biPlanes, 1);
+    EXPECT_EQ(h.biBitCount, bits);
+    EXPECT_EQ(h.biCompression, DWORD(BI_RGB));
 }
 
 } // namespace support
