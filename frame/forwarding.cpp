@@ -1,7 +1,7 @@
 // Forwarding variant: each lifecycle routine hands the gauge's root element to
 // the host's element-list service of the same stage. Root and service table
 // are looked up at call time, the way the host reaches them.
-#include "gauge.h"
+#include "gauge_module.h"
 
 static ELEMENT_HEADER *root_element(void)
 {

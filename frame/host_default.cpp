@@ -7,7 +7,7 @@
 // planted DLL would run inside the simulator. A pre-kill gives back only a
 // reference this gauge holds, so an unmatched pre-kill cannot unload the
 // library under somebody else.
-#include "gauge.h"
+#include "gauge_module.h"
 
 static const char SOUND_LIBRARY_NAME[] = "Chimebox";
 

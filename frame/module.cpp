@@ -1,7 +1,7 @@
 // Module linkage: the two exported records through which the host finds the
 // gauge and hands over its service table, the DLL entry point, and module
 // start and stop. The same in every module.
-#include "gauge.h"
+#include "gauge_module.h"
 
 static void FSAPI module_init(void) {}
 static void FSAPI module_deinit(void) {}

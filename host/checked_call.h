@@ -5,7 +5,7 @@
 #ifndef HOST_CHECKED_CALL_H
 #define HOST_CHECKED_CALL_H
 
-#include "gauge.h"
+#include "gauge_records.h"
 
 #include <initializer_list>
 

@@ -2,7 +2,7 @@
 #ifndef HOST_HOST_INTERNAL_H
 #define HOST_HOST_INTERNAL_H
 
-#include "gauge.h"
+#include "gauge_records.h"
 
 #include <stdio.h>
 #include <string>

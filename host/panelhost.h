@@ -5,7 +5,7 @@
 #ifndef HOST_PANELHOST_H
 #define HOST_PANELHOST_H
 
-#include "gauge.h"
+#include "gauge_records.h"
 
 #include <stddef.h>
 #include <memory>

@@ -3,7 +3,7 @@
 // a few pixels off the centre of the printed scale, (206, 203); every scale
 // point below is a pixel on its printed mark, so the host's angles follow
 // the print, not a circle about the pivot.
-#include "gauge.h"
+#include "gauge_module.h"
 
 #include "airspeed_res.h"
 

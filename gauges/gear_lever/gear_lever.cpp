@@ -1,7 +1,7 @@
 // The landing-gear lever: a two-position lever in a dark gate. The picture
 // follows the simulator's gear selection (token 331, 0 up, 1 down); a left
 // click on the lever asks the simulator to toggle the gear.
-#include "gauge.h"
+#include "gauge_module.h"
 
 #include "gear_lever_res.h"
 

@@ -1,7 +1,7 @@
 // The gear position indicator: a round lamp that shows the simulator's gear
 // selection (token 331), a red bar while it is up (0) and three green arrows
 // while it is down (1). It only draws: no clickable area, no command.
-#include "gauge.h"
+#include "gauge_module.h"
 
 #include "gear_pos_res.h"
 

@@ -2,7 +2,7 @@
 // one needle on the simulator's hydraulic pressure. Host default variant: the
 // header leaves the lifecycle to the host, and the frame's service callback
 // keeps the sound companion library loaded while the gauge exists.
-#include "gauge.h"
+#include "gauge_module.h"
 
 #include "hyd_press_res.h"
 

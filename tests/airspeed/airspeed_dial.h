@@ -4,7 +4,7 @@
 #ifndef TESTS_AIRSPEED_DIAL_H
 #define TESTS_AIRSPEED_DIAL_H
 
-#include "gauge.h"
+#include "gauge_records.h"
 
 #include <cmath>
 

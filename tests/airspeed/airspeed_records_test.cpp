@@ -3,7 +3,7 @@
 // callback called as the host calls it, with the stack checked.
 #include "airspeed_dial.h"
 #include "checked_call.h"
-#include "gauge_records.h"
+#include "record_checks.h"
 #include "loaded_module.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A small needle gauge that breaks one rule at a time, for the checker's
 // tests. Built once per fault: BROKEN_NAME is the module's name and at most
 // one BROKEN_<fault> macro is set; with none it is a clean gauge.
-#include "gauge.h"
+#include "gauge_module.h"
 
 #include "broken_res.h"
 

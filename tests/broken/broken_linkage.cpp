@@ -1,7 +1,7 @@
 // The module frame done wrong, in place of the frame's own: Linkage with
 // flags and a priority, an ImportTable that comes with a service table
 // already set and no end entry, and a third export.
-#include "gauge.h"
+#include "gauge_module.h"
 
 static void FSAPI broken_module_init(void) {}
 static void FSAPI broken_module_deinit(void) {}

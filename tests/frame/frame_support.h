@@ -5,7 +5,7 @@
 #define TESTS_FRAME_SUPPORT_H
 
 #include "checked_call.h"
-#include "gauge.h"
+#include "gauge_records.h"
 #include "loaded_module.h"
 
 #include <gtest/gtest.h>

@@ -51,7 +51,12 @@ std::string hex(uint32_t p)
     return buf;
 }
 
-std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string at(int x, int y)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "(%d, %d)", x, y);
+    return buf;
+}
 
 Image picture(const char *file, UINT32 id)
 {

@@ -3,7 +3,7 @@
 // called as the host calls them: header, element tree, value callbacks,
 // mouse area list and the lever's click.
 #include "checked_call.h"
-#include "gauge_records.h"
+#include "record_checks.h"
 #include "gear_support.h"
 
 #include <gtest/gtest.h>

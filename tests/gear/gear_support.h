@@ -3,7 +3,7 @@
 #ifndef TESTS_GEAR_SUPPORT_H
 #define TESTS_GEAR_SUPPORT_H
 
-#include "gauge.h"
+#include "gauge_records.h"
 #include "loaded_module.h"
 
 #include <string>

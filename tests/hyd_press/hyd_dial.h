@@ -4,7 +4,7 @@
 #ifndef TESTS_HYD_PRESS_HYD_DIAL_H
 #define TESTS_HYD_PRESS_HYD_DIAL_H
 
-#include "gauge.h"
+#include "gauge_records.h"
 
 #include <cmath>
 

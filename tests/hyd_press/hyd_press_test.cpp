@@ -4,7 +4,7 @@
 #include "bitmap_resource.h"
 #include "checked_call.h"
 #include "hyd_dial.h"
-#include "gauge_records.h"
+#include "record_checks.h"
 #include "loaded_module.h"
 #include "panelhost.h"
 #include "surround.h"

@@ -3,7 +3,7 @@
 #ifndef TESTS_SUPPORT_LOADED_MODULE_H
 #define TESTS_SUPPORT_LOADED_MODULE_H
 
-#include "gauge.h"
+#include "gauge_records.h"
 
 #include <string>
 

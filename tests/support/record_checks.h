@@ -1,9 +1,9 @@
 // Checks that hold for the records of every gauge of ours: the header fields
 // all gauges fill alike, and mouse area lists record by record.
-#ifndef TESTS_SUPPORT_GAUGE_RECORDS_H
-#define TESTS_SUPPORT_GAUGE_RECORDS_H
+#ifndef TESTS_SUPPORT_RECORD_CHECKS_H
+#define TESTS_SUPPORT_RECORD_CHECKS_H
 
-#include "gauge.h"
+#include "gauge_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-// The host's records, services and codes as our gauge modules and our panel
-// host both see them. Laid out by us; every gauge and the host include this
-// and nothing platform-specific beyond windows.h.
+// The host's records, services and codes, as gauge modules and the panel host
+// both see them. Laid out by us from the host's field lists; a module includes
+// them through gauge_module.h, the host directly.
 //
 // All records are plain aggregates so that a gauge can describe itself in
 // static, constant-initialised data: no constructor runs at load time.
-#ifndef FRAME_GAUGE_H
-#define FRAME_GAUGE_H
+#ifndef FRAME_GAUGE_RECORDS_H
+#define FRAME_GAUGE_RECORDS_H
 
 #include <windows.h>
 #include <stdint.h>
@@ -13,13 +13,6 @@
 // Calling convention of every routine and callback the host calls, and of the
 // host's own services: the callee removes its arguments.
 #define FSAPI __stdcall
-
-// The two records a module exports, undecorated, for the host to find by name.
-#ifdef __cplusplus
-#define GAUGE_EXPORT extern "C" __declspec(dllexport)
-#else
-#define GAUGE_EXPORT __declspec(dllexport)
-#endif
 
 typedef double FLOAT64;
 typedef int32_t SINT32;
@@ -120,45 +113,45 @@ enum : UINT32 {
 
 // ---------------------------------------------------------------- records
 
-typedef struct PIXPOINT {
+struct PIXPOINT {
     SINT32 x, y;
-} PIXPOINT;
+};
 
-typedef struct PIXBOX {
+struct PIXBOX {
     SINT32 x, y, width, height;
-} PIXBOX;
+};
 
 struct GAUGEHDR;
 struct ELEMENT_HEADER;
 
 // A simulator variable as an element carries it. The module stores the token;
 // the host resolves it and stores the current value before each value callback.
-typedef struct MODULE_VAR {
+struct MODULE_VAR {
     MODULE_VAR_TOKEN id;              // token
     void *var_ptr;                    // host: where the variable lives
     UINT32 var_type;                  // host: the variable's type
     FLOAT64 var_value;                // host: current value
     FLOAT64 var_old;                  // host: value at the previous update
-} MODULE_VAR;
+};
 
 // One entry of a simulated-failure list; a list ends with an all-zero record.
-typedef struct FAILURE_RECORD {
+struct FAILURE_RECORD {
     UINT32 failure_key;
     UINT32 failure_action;
-} FAILURE_RECORD;
+};
 
 // One entry of a needle's scale table.
-typedef struct NONLINEARITY {
+struct NONLINEARITY {
     PIXPOINT pt;                      // background pixel the needle points at for this value
     FLOAT64 value;                    // displayed value, as the value callback returns it
     FLOAT64 degrees;                  // 0 in the module; the host works the angle out from pt
-} NONLINEARITY;
+};
 
 // Value callback: given the element that holds it, returns the value to display.
 typedef FLOAT64 (FSAPI *MODULE_VAR_CB)(struct ELEMENT_HEADER *element);
 
 // The header every element record starts with.
-typedef struct ELEMENT_HEADER {
+struct ELEMENT_HEADER {
     UINT32 element_type;              // ELEMENT_TYPE_*
     UINT32 resource_id;               // bitmap; for an icon, its first image
     PIXPOINT position;                // needle: the pivot on the background
@@ -171,16 +164,16 @@ typedef struct ELEMENT_HEADER {
     UINT32 image_flags;               // IMAGE_*
     UINT32 aircraft_special_instrumentation;
     UINT32 reserved;
-} ELEMENT_HEADER;
+};
 
 // Static image: the header, then host working fields only.
-typedef struct ELEMENT_STATIC_IMAGE {
+struct ELEMENT_STATIC_IMAGE {
     ELEMENT_HEADER header;
     void *image_data;                 // host: the decoded bitmap
     void *host_data;                  // host
-} ELEMENT_STATIC_IMAGE;
+};
 
-typedef struct ELEMENT_NEEDLE {
+struct ELEMENT_NEEDLE {
     ELEMENT_HEADER header;
     MODULE_VAR source_var;
     MODULE_VAR_CB update_cb;          // value callback
@@ -191,9 +184,9 @@ typedef struct ELEMENT_NEEDLE {
     FLOAT64 needle_degrees;           // host: angle drawn at the last update
     void *image_data;                 // host: the decoded needle bitmap
     void *host_data;                  // host
-} ELEMENT_NEEDLE;
+};
 
-typedef struct ELEMENT_ICON {
+struct ELEMENT_ICON {
     ELEMENT_HEADER header;
     MODULE_VAR source_var;
     MODULE_VAR_CB update_cb;          // value callback
@@ -204,12 +197,12 @@ typedef struct ELEMENT_ICON {
     FLOAT64 icon_value;               // host: displayed value at the last update
     void *image_data;                 // host: the decoded images
     void *host_data;                  // host
-} ELEMENT_ICON;
+};
 
 // Mouse function: called when a child area's action happens inside its box.
 typedef BOOL (FSAPI *PMOUSE_FUNCTION)(PIXPOINT *relative_point, UINT32 mouse_flags);
 
-typedef struct MOUSERECT {
+struct MOUSERECT {
     UINT32 rect_type;                 // MOUSE_RECT_*
     PIXBOX relative_box;              // pixels of the background bitmap
     SINT32 cursor;                    // CURSOR_*
@@ -218,7 +211,7 @@ typedef struct MOUSERECT {
     UINT32 event_id;                  // host event sent for the area; 0 in our gauges
     PMOUSE_FUNCTION mouse_function;
     void *api_data;
-} MOUSERECT;
+};
 
 // Lifecycle routines and the service callback.
 typedef void (FSAPI *QUERY_ROUTINE)(void);
@@ -230,7 +223,7 @@ typedef void (FSAPI *DRAW_ROUTINE)(void);
 typedef void (FSAPI *KILL_ROUTINE)(void);
 typedef void (FSAPI *PGAUGE_CALLBACK)(struct GAUGEHDR *gauge, SINT32 service_id, UINT32 extra_data);
 
-typedef struct GAUGEHDR {
+struct GAUGEHDR {
     UINT32 gauge_header_version;      // GAUGE_HEADER_VERSION
     const char *gauge_name;           // equals the module file name without extension
     ELEMENT_HEADER **elements_list;   // one variable holding the root element
@@ -249,10 +242,10 @@ typedef struct GAUGEHDR {
     MOUSERECT *mouse_rect;
     PGAUGE_CALLBACK gauge_callback;
     void *host_data;                  // host
-} GAUGEHDR;
+};
 
 // The host's service table, written into ImportTable by the host.
-typedef struct PANELS {
+struct PANELS {
     ERR (FSAPI *element_list_query)(ELEMENT_HEADER *root);
     ERR (FSAPI *element_list_install)(ELEMENT_HEADER *root, HINSTANCE resource_file_handle);
     ERR (FSAPI *element_list_initialize)(ELEMENT_HEADER *root);
@@ -261,11 +254,11 @@ typedef struct PANELS {
     ERR (FSAPI *element_list_plot)(ELEMENT_HEADER *root);
     ERR (FSAPI *element_list_kill)(ELEMENT_HEADER *root);
     ERR (FSAPI *trigger_key_event)(UINT32 event_id, UINT32 value);
-} PANELS;
+};
 
 typedef void (FSAPI *MODULE_ROUTINE)(void);
 
-typedef struct MODULE_LINKAGE {
+struct MODULE_LINKAGE {
     UINT32 module_id;                 // MODULE_ID
     MODULE_ROUTINE module_init;
     MODULE_ROUTINE module_deinit;
@@ -273,71 +266,13 @@ typedef struct MODULE_LINKAGE {
     UINT32 module_priority;
     UINT32 module_version;            // MODULE_VERSION
     GAUGEHDR *gauge_table[2];         // one gauge header, then NULL
-} MODULE_LINKAGE;
+};
 
-typedef struct MODULE_IMPORT {
+struct MODULE_IMPORT {
     struct {
         UINT32 import_id;             // IMPORT_ID_PANELS, then 0
         PANELS *panels;               // written by the host
     } entry[2];
-} MODULE_IMPORT;
-
-// ---------------------------------------------------------------- the frame
-// What a gauge module defines; the panel host, which includes this header for
-// the records alone, defines PANEL_HOST.
-#ifndef PANEL_HOST
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-// Each gauge defines its one header under this name; the frame lists it in Linkage.
-extern GAUGEHDR gauge_header;
-
-GAUGE_EXPORT MODULE_LINKAGE Linkage;
-GAUGE_EXPORT MODULE_IMPORT ImportTable;
-
-// Forwarding variant (frame/forwarding.cpp): each hands the root element to the
-// host's element-list service of the same stage.
-void FSAPI gauge_query(void);
-void FSAPI gauge_install(HINSTANCE resource_file_handle);
-void FSAPI gauge_initialize(void);
-void FSAPI gauge_update(void);
-void FSAPI gauge_generate(UINT32 phase);
-void FSAPI gauge_draw(void);
-void FSAPI gauge_kill(void);
-
-// Service callback: forwarding.cpp's takes no action; host_default.cpp's keeps
-// the sound companion library loaded while the gauge exists.
-void FSAPI gauge_service(GAUGEHDR *gauge, SINT32 service_id, UINT32 extra_data);
-
-#ifdef __cplusplus
-}
-#endif
-
-// The seven routine fields of a gauge header, for each variant.
-#define GAUGE_FORWARDING_ROUTINES \
-    gauge_query, gauge_install, gauge_initialize, gauge_update, gauge_generate, gauge_draw, gauge_kill
-#define GAUGE_HOST_DEFAULT_ROUTINES nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr
-
-// The host's service table, read at call time (the host writes it after loading).
-#define GAUGE_PANELS (ImportTable.entry[0].panels)
-
-// A value callback reads its element's current value; every element with one
-// starts with the header and then its source variable.
-inline FLOAT64 element_value(ELEMENT_HEADER *element)
-{
-    return reinterpret_cast<ELEMENT_NEEDLE *>(element)->source_var.var_value;
-}
-
-// Closing records of a mouse area list and its parent: all zero but the cursor.
-#define MOUSE_PARENT_BEGIN { MOUSE_RECT_PARENT, { 0, 0, 0, 0 }, CURSOR_NONE, 0, MOUSE_NONE, 0, nullptr, nullptr }
-#define MOUSE_PARENT_END { MOUSE_RECT_END_PARENT, { 0, 0, 0, 0 }, CURSOR_NONE, 0, MOUSE_NONE, 0, nullptr, nullptr }
-#define MOUSE_END { MOUSE_RECT_EOL, { 0, 0, 0, 0 }, CURSOR_NONE, 0, MOUSE_NONE, 0, nullptr, nullptr }
-// A clickable box, hand cursor, fired by a left single click.
-#define MOUSE_CHILD_FUNCT(x, y, w, h, function) \
-    { MOUSE_RECT_CHILD, { x, y, w, h }, CURSOR_HAND, 0, MOUSE_LEFTSINGLE, 0, function, nullptr }
-
-#endif // PANEL_HOST
+};
 
 #endif
