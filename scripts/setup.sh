@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 need_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 
 packages=(cmake make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
-          wine wine32:i386 googletest libstb-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps python3)
+          wine wine32:i386 googletest libstb-dev libcli11-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
+          python3)
 
 missing=()
 for p in "${packages[@]}"; do

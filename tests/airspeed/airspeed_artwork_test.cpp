@@ -4,7 +4,7 @@
 #include "airspeed_dial.h"
 #include "bitmap_resource.h"
 #include "panelhost.h"
-#include "surround.h"
+#include "panelhost.h"
 
 #include <gtest/gtest.h>
 

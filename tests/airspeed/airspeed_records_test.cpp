@@ -2,7 +2,7 @@
 // LoadLibrary, as the simulator reads them, field by field; and its value
 // callback called as the host calls it, with the stack checked.
 #include "airspeed_dial.h"
-#include "checked_call.h"
+#include "panelhost.h"
 #include "record_checks.h"
 #include "loaded_module.h"
 

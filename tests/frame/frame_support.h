@@ -4,7 +4,7 @@
 #ifndef TESTS_FRAME_SUPPORT_H
 #define TESTS_FRAME_SUPPORT_H
 
-#include "checked_call.h"
+#include "panelhost.h"
 #include "gauge_records.h"
 #include "loaded_module.h"
 

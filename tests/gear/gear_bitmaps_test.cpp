@@ -5,7 +5,7 @@
 #include "bitmap_resource.h"
 #include "gear_support.h"
 #include "panelhost.h"
-#include "surround.h"
+#include "panelhost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // next update both gauges draw the matching pictures.
 #include "gear_support.h"
 #include "panelhost.h"
-#include "surround.h"
+#include "panelhost.h"
 
 #include <gtest/gtest.h>
 

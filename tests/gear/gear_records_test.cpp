@@ -2,7 +2,7 @@
 // back from the built modules as the host reads them, and their routines
 // called as the host calls them: header, element tree, value callbacks,
 // mouse area list and the lever's click.
-#include "checked_call.h"
+#include "panelhost.h"
 #include "record_checks.h"
 #include "gear_support.h"
 

@@ -1,7 +1,7 @@
 // The checked call: results come back, and a callee that does not remove
 // exactly its arguments is caught with the bytes it was off by.
 #include <gtest/gtest.h>
-#include "checked_call.h"
+#include "panelhost.h"
 #include "panelhost.h"
 
 using panelhost::call_checked;

@@ -2,12 +2,12 @@
 // records, its value callback called through the stack check, its bitmaps as
 // stored, and the printed dial measured on the decoded face.
 #include "bitmap_resource.h"
-#include "checked_call.h"
+#include "panelhost.h"
 #include "hyd_dial.h"
 #include "record_checks.h"
 #include "loaded_module.h"
 #include "panelhost.h"
-#include "surround.h"
+#include "panelhost.h"
 
 #include <gtest/gtest.h>
 

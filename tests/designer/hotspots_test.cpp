@@ -1,6 +1,6 @@
 // Hotspot outlines: every child area's box, drawn as its one-pixel border in
 // gauge pixels at the gauge's place on the picture, and nothing else.
-#include "tools.h"
+#include "designer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(DrawHotspots, OutlinesTheLeversBoxAtTheGaugesPlace)
     panelhost::Gauge gauge(module, sim);
     Image image(80, 120, BLANK);
     const int x0 = 10, y0 = 5;
-    panelhost::draw_hotspots(image, gauge, module, x0, y0);
+    panelhost::draw_hotspots(image, module, x0, y0);
     // The lever's one child area: x 2, y 3, 48 wide, 97 high.
     const int left = x0 + 2, top = y0 + 3, right = left + 48 - 1, bottom = top + 97 - 1;
     std::vector<std::pair<int, int>> border;
@@ -48,7 +48,7 @@ TEST(DrawHotspots, LeavesAGaugeWithoutChildAreasUntouched)
     panelhost::Simulator sim;
     panelhost::Gauge gauge(module, sim);
     Image image(gauge.width(), gauge.height(), BLANK);
-    panelhost::draw_hotspots(image, gauge, module, 0, 0);
+    panelhost::draw_hotspots(image, module, 0, 0);
     EXPECT_TRUE(changed(image).empty());
     gauge.close();
 }

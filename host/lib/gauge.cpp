@@ -7,8 +7,7 @@
 // tables): it keeps the first failure and the stage rethrows it once the
 // module's routine has returned.
 #include "panelhost.h"
-#include "host_internal.h"
-#include "checked_call.h"
+#include "internal.h"
 
 #include <exception>
 #include <stdio.h>

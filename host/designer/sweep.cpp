@@ -1,7 +1,7 @@
 // The sweep: one gauge drawn at evenly spaced values of one variable, as a
 // contact sheet with each frame's value beneath it, so the needle's travel
 // over the whole dial shows at a glance.
-#include "tools.h"
+#include "designer.h"
 
 #include <math.h>
 
@@ -50,24 +50,6 @@ std::vector<Image> sweep_frames(Module &module, const SweepOptions &o)
     }
     gauge.close();
     return frames;
-}
-
-// A frame over the sheet: the gauge's transparent surround lets the sheet show.
-void composite(Image &dst, const Image &src, int x0, int y0)
-{
-    for (int y = std::max(0, -y0); y < src.height && y0 + y < dst.height; ++y)
-        for (int x = std::max(0, -x0); x < src.width && x0 + x < dst.width; ++x) {
-            const uint32_t s = src.at(x, y), a = s >> 24;
-            if (!a)
-                continue;
-            uint32_t &d = dst.at(x0 + x, y0 + y);
-            uint32_t out = 0xFF000000u;
-            for (int shift = 0; shift <= 16; shift += 8) {
-                const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-                out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
-            }
-            d = out;
-        }
 }
 
 std::vector<Image> labelled_frames(const std::vector<Image> &frames, const SweepOptions &o, const Font &font)

@@ -1,7 +1,7 @@
 // Bitmap resources: the device-independent bitmap a module carries, decoded
 // with every size checked against the bytes there are before it is used.
 #include "panelhost.h"
-#include "host_internal.h"
+#include "internal.h"
 
 #include <stdio.h>
 

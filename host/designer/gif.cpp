@@ -1,8 +1,7 @@
 // A small animated GIF encoder (GIF89a): one global palette of up to 256
 // colours for all frames, LZW-compressed image data, a looping extension and
 // a delay per frame. No packaged encoder exists for our cross build.
-#include "tools.h"
-#include "host_internal.h"
+#include "designer.h"
 
 #include <algorithm>
 #include <map>

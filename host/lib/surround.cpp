@@ -1,26 +1,11 @@
-// Checks on the transparent surround of a gauge picture: pure black (000000)
-// is the transparent colour, so it may only stand in one region that reaches
-// the picture's border; a black pixel elsewhere would be a hole in the
-// instrument.
-#ifndef HOST_SURROUND_H
-#define HOST_SURROUND_H
-
+// The transparent surround of a picture: holes in it, and what it leaves drawn.
 #include "panelhost.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace panelhost {
 
-inline bool is_black(uint32_t pixel) { return (pixel & RGB_MASK) == 0; }
-
-struct Pixel {
-    int x, y;
-};
-
-// Black pixels that cannot be reached from the border through black
-// neighbours (left, right, up, down): holes inside the picture.
-inline std::vector<Pixel> black_holes(const Image &image)
+std::vector<Pixel> black_holes(const Image &image)
 {
     const int w = image.width, h = image.height;
     std::vector<char> reached(size_t(w) * size_t(h), 0);
@@ -58,13 +43,7 @@ inline std::vector<Pixel> black_holes(const Image &image)
     return holes;
 }
 
-// The smallest box, first to last column and row, that holds every pixel
-// that is not pure black; all -1 for a picture that is black throughout.
-struct Bounds {
-    int left = -1, top = -1, right = -1, bottom = -1;
-};
-
-inline Bounds drawn_bounds(const Image &image)
+Bounds drawn_bounds(const Image &image)
 {
     Bounds b;
     for (int y = 0; y < image.height; ++y)
@@ -84,5 +63,3 @@ inline Bounds drawn_bounds(const Image &image)
 }
 
 } // namespace panelhost
-
-#endif

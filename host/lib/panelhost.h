@@ -1,13 +1,15 @@
-// The panel host stand-in: loads real gauge modules, drives them through their
-// lifecycle, draws them and clicks them, doing for our modules what the
-// simulator's panel system does. The panelhost program and the end-to-end
-// tests are both built on this library.
+// The host library's one public header. The panel host stand-in loads real
+// gauge modules, drives them through their lifecycle, draws them and clicks
+// them, doing for our modules what the simulator's panel system does. The
+// panelhost program, the designer's tools and the tests are built on it.
 #ifndef HOST_PANELHOST_H
 #define HOST_PANELHOST_H
 
 #include "gauge_records.h"
 
 #include <stddef.h>
+#include <stdio.h>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,17 @@ public:
 
 // The colour channels of a pixel; pure black there is the transparent key colour.
 constexpr uint32_t RGB_MASK = 0x00FFFFFF;
+
+// Resource ids, codes and versions as people read them: 0x1100.
+inline std::string hex(uint32_t v)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, "0x%X", unsigned(v));
+    return buf;
+}
+
+// Seconds on a steady clock, for frame pacing and benchmarks.
+double seconds_now();
 
 // A picture, 0xAARRGGBB per pixel (not premultiplied), rows top down.
 struct Image {
@@ -150,6 +163,45 @@ private:
     bool closed_ = false;
 };
 
+// Gauges side by side on one panel, driven on one simulator: each module is
+// loaded once and shows `instances` gauges, left to right, top aligned, GAP
+// pixels apart. The gauges are killed before their modules are released.
+class Panel {
+public:
+    static constexpr int GAP = 8;
+
+    Panel(const std::vector<std::string> &paths, Simulator &sim, int instances = 1);
+    ~Panel();
+    Panel(const Panel &) = delete;
+    Panel &operator=(const Panel &) = delete;
+
+    size_t size() const { return gauges_.size(); }
+    Gauge &gauge(size_t k) { return *gauges_[k].gauge; }
+    const Gauge &gauge(size_t k) const { return *gauges_[k].gauge; }
+    const Module &module_of(size_t k) const { return *gauges_[k].module; }
+    PIXPOINT place(size_t k) const { return gauges_[k].place; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    void update();                    // every gauge, in panel order
+    // Draws every gauge at its place, with the panel's corner at (x, y) of
+    // onto: blended over what is there, or copied as it is.
+    void draw(Image &onto, int x, int y, bool blend);
+    // The gauge under a point of the panel, and the point in its own pixels.
+    Gauge *at(int x, int y, int &gx, int &gy);
+    void close();                     // kills every gauge, reporting what goes wrong
+
+private:
+    struct Placed {
+        Module *module;
+        std::unique_ptr<Gauge> gauge;
+        PIXPOINT place;
+    };
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<Placed> gauges_;
+    int width_ = 0, height_ = 0;
+};
+
 // Scale math, as the host applies it.
 // Bearing of pt from pivot: degrees clockwise from 12 o'clock, in [0, 360).
 double bearing(PIXPOINT pivot, PIXPOINT pt);
@@ -165,12 +217,47 @@ UINT32 icon_picture(const ELEMENT_ICON &icon, FLOAT64 value);
 
 // Drawing. With key, pure black source pixels are transparent.
 void blit(Image &dst, const Image &src, int x, int y, bool key);
+// Draws src over dst at (x, y) by its alpha, clipped to dst.
+void composite(Image &dst, const Image &src, int x, int y);
 // Draws a needle bitmap (pointing to +x) turned to a bearing about its inner
 // point ofs, with that point on pivot of dst; anti-aliased, the key colour
 // filtered as fully transparent so that no dark fringe appears.
 void draw_needle(Image &dst, const Image &needle, PIXPOINT pivot, PIXPOINT ofs, double degrees, bool key);
 
 void write_png(const Image &image, const std::string &path);   // throws Error
+
+// The transparent surround of a gauge picture: pure black (000000) is the
+// transparent colour, so it may only stand in one region that reaches the
+// picture's border; a black pixel elsewhere would be a hole in the instrument.
+inline bool is_black(uint32_t pixel) { return (pixel & RGB_MASK) == 0; }
+struct Pixel {
+    int x, y;
+};
+// Black pixels that cannot be reached from the border through black
+// neighbours (left, right, up, down): holes inside the picture.
+std::vector<Pixel> black_holes(const Image &image);
+// The smallest box, first to last column and row, that holds every pixel
+// that is not pure black; all -1 for a picture that is black throughout.
+struct Bounds {
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+Bounds drawn_bounds(const Image &image);
+
+// Calls into a module that check the callee's calling convention: every
+// routine the host calls removes its own arguments (FSAPI), and a routine that
+// does not leaves the stack off by the bytes it failed to pop. Argument words
+// are pushed last first, as the compiler would.
+struct CheckedResult {
+    uint32_t eax;                     // 32-bit result
+    FLOAT64 st0;                      // FLOAT64 result, when asked for; else 0
+    int32_t stack_delta;              // 0 = callee popped exactly its args
+};
+CheckedResult call_checked(const void *routine, std::initializer_list<uint32_t> args, bool returns_float64 = false);
+// Throw Error("<name>: ... stack off by N bytes") on a mismatch.
+uint32_t call_fsapi(const char *name, const void *routine, std::initializer_list<uint32_t> args);
+FLOAT64 call_fsapi_float64(const char *name, const void *routine, std::initializer_list<uint32_t> args);
+// An argument word from a pointer.
+inline uint32_t word(const void *pointer) { return uint32_t(reinterpret_cast<uintptr_t>(pointer)); }
 
 } // namespace panelhost
 

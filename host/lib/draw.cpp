@@ -2,7 +2,7 @@
 // and turned needles, filtered in premultiplied colour so that the key colour
 // counts as fully transparent and leaves no dark fringe at the needle's edge.
 #include "panelhost.h"
-#include "host_internal.h"
+#include "internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +88,24 @@ void blit(Image &dst, const Image &src, int x0, int y0, bool key)
             if (!keyed(in[x], key))
                 out[x] = in[x];
     }
+}
+
+// A gauge picture over a panel: the gauge's transparent surround lets the panel show.
+void composite(Image &dst, const Image &src, int x0, int y0)
+{
+    for (int y = std::max(0, -y0); y < src.height && y0 + y < dst.height; ++y)
+        for (int x = std::max(0, -x0); x < src.width && x0 + x < dst.width; ++x) {
+            const uint32_t s = src.at(x, y), a = s >> 24;
+            if (!a)
+                continue;
+            uint32_t &d = dst.at(x0 + x, y0 + y);
+            uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+                out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+            }
+            d = out;
+        }
 }
 
 void draw_needle(Image &dst, const Image &needle, PIXPOINT pivot, PIXPOINT ofs, double degrees, bool key)

@@ -2,10 +2,7 @@
 // from it (the exported records, the element tree, scale tables, mouse area
 // lists, the bitmaps) within bounds, reporting every fault it finds instead of
 // stopping at the first, so a designer sees the whole list at once.
-#include "tools.h"
-#include "checked_call.h"
-#include "host_internal.h"
-#include "surround.h"
+#include "designer.h"
 
 #include <math.h>
 #include <float.h>

@@ -2,8 +2,7 @@
 // ImportTable is checked, and every record the host reads must lie inside the
 // loaded image, so a file that is not a gauge module gives one clear error.
 #include "panelhost.h"
-#include "host_internal.h"
-#include "checked_call.h"
+#include "internal.h"
 
 #include <stdio.h>
 

@@ -1,7 +1,7 @@
 // Scale math: where a needle stands and which image an icon shows for a
 // displayed value.
 #include "panelhost.h"
-#include "host_internal.h"
+#include "internal.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Label text through the stb TrueType rasteriser, in the font the program
 // carries as a resource, so that it draws the same on any Windows.
-#include "tools.h"
-#include "tools_res.h"
+#include "designer.h"
+#include "font_res.h"
 
 #include <math.h>
 

@@ -1,8 +1,8 @@
 // The panel designer's tools on top of the host library: a linter for gauge
-// modules (check), a contact sheet or animation of a needle's travel (sweep)
-// and a live panel window (view).
-#ifndef HOST_TOOLS_H
-#define HOST_TOOLS_H
+// modules (check), a contact sheet or animation of a needle's travel (sweep),
+// a live panel window (view), and what they draw with.
+#ifndef HOST_DESIGNER_DESIGNER_H
+#define HOST_DESIGNER_DESIGNER_H
 
 #include "panelhost.h"
 
@@ -68,9 +68,6 @@ std::vector<Image> labelled_frames(const std::vector<Image> &frames, const Sweep
 // The labelled frames in a grid.
 Image contact_sheet(const std::vector<Image> &frames, const SweepOptions &options, const Font &font);
 
-// Draws src over dst at (x, y) by its alpha, clipped to dst.
-void composite(Image &dst, const Image &src, int x, int y);
-
 // An animated GIF of equal-sized frames, looping, delay in hundredths of a
 // second per frame. Colours are reduced to a palette of 256; fully transparent
 // pixels stay transparent.
@@ -87,8 +84,8 @@ struct ViewOptions {
 
 int view(const ViewOptions &options);
 
-// Outlines every child area of a gauge on its picture, at (x, y) in image.
-void draw_hotspots(Image &image, const Gauge &gauge, const Module &module, int x, int y);
+// Outlines every child area of a module's gauge, drawn at (x, y) of image.
+void draw_hotspots(Image &image, const Module &module, int x, int y);
 
 } // namespace panelhost
 

@@ -1,6 +1,6 @@
 // The sweep: values, frames, the labelled contact sheet and the GIF encoder,
 // which is read back here by a decoder written from the GIF format itself.
-#include "tools.h"
+#include "designer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // cursor follows each area's cursor code, clicks fire the areas), the arrow
 // keys set airspeed and hydraulic pressure, and a trace file can replay
 // variable changes over time.
-#include "tools.h"
+#include "designer.h"
 
 #include <math.h>
 
@@ -18,12 +18,11 @@ namespace {
 
 constexpr UINT FRAME_MILLISECONDS = 1000 / 18;   // the simulator's 18 Hz
 constexpr UINT_PTR FRAME_TIMER = 1;
-constexpr int PANEL_GAP = 8;
+constexpr int MARGIN = 8;               // round the panel, in the window
 constexpr int STATUS_HEIGHT = 24;
 constexpr float STATUS_PIXELS = 15.0f;
 constexpr uint32_t PANEL_BACKGROUND = 0xFF2A2D31;
 constexpr uint32_t STATUS_COLOUR = 0xFFE8E8E8;
-constexpr uint32_t HOTSPOT_COLOUR = 0xFFFF00FF;   // magenta: on no gauge's face
 constexpr FLOAT64 AIRSPEED_STEP = 5.0;            // knots per key press
 constexpr FLOAT64 PSF_PER_PSI = 144.0;
 constexpr FLOAT64 PRESSURE_STEP = 100.0 * PSF_PER_PSI;   // 100 psi per key press
@@ -89,35 +88,16 @@ LPCSTR system_cursor(SINT32 code)
     }
 }
 
-double seconds_now()
-{
-    LARGE_INTEGER t, f;
-    QueryPerformanceCounter(&t);
-    QueryPerformanceFrequency(&f);
-    return double(t.QuadPart) / double(f.QuadPart);
-}
-
-class Panel {
+// The view's panel: the gauges on one simulator, a margin round them, the
+// status line beneath, and the trace being replayed.
+class LivePanel {
 public:
-    explicit Panel(const ViewOptions &o) : options_(o)
+    explicit LivePanel(const ViewOptions &o)
+        : options_(o), trace_(o.trace.empty() ? std::vector<TraceEntry>() : read_trace(o.trace, sim_)),
+          panel_(gauge_paths(o), sim_),
+          image_(MARGIN + panel_.width() + MARGIN, MARGIN + panel_.height() + MARGIN + STATUS_HEIGHT, PANEL_BACKGROUND),
+          started_(seconds_now())
     {
-        std::vector<std::string> paths = o.modules;
-        if (paths.empty())
-            for (const char *name : DEFAULT_GAUGES)
-                paths.push_back(default_gauge(name));
-        if (!o.trace.empty())
-            trace_ = read_trace(o.trace, sim_);
-        int x = PANEL_GAP, height = 0;
-        for (const std::string &p : paths) {
-            modules_.push_back(std::make_unique<Module>(p));
-            gauges_.push_back(std::make_unique<Gauge>(*modules_.back(), sim_));
-            Gauge &g = *gauges_.back();
-            places_.push_back({ x, PANEL_GAP });
-            x += g.width() + PANEL_GAP;
-            height = std::max(height, g.height());
-        }
-        image_ = Image(x, PANEL_GAP + height + PANEL_GAP + STATUS_HEIGHT, PANEL_BACKGROUND);
-        started_ = seconds_now();
     }
 
     const Image &image() const { return image_; }
@@ -131,15 +111,12 @@ public:
             ++next_trace_;
         }
         std::fill(image_.pixels.begin(), image_.pixels.end(), PANEL_BACKGROUND);
-        for (size_t k = 0; k < gauges_.size(); ++k) {
-            Gauge &g = *gauges_[k];
-            g.update();
-            composite(image_, g.draw(), places_[k].x, places_[k].y);
-            if (options_.hotspots)
-                draw_hotspots(image_, g, *modules_[k], places_[k].x, places_[k].y);
-        }
-        Font::embedded().draw(image_, status(), PANEL_GAP, image_.height - STATUS_HEIGHT, STATUS_PIXELS,
-                              STATUS_COLOUR);
+        panel_.update();
+        panel_.draw(image_, MARGIN, MARGIN, true);
+        if (options_.hotspots)
+            for (size_t k = 0; k < panel_.size(); ++k)
+                draw_hotspots(image_, panel_.module_of(k), MARGIN + panel_.place(k).x, MARGIN + panel_.place(k).y);
+        Font::embedded().draw(image_, status(), MARGIN, image_.height - STATUS_HEIGHT, STATUS_PIXELS, STATUS_COLOUR);
     }
 
     std::string status() const
@@ -152,29 +129,17 @@ public:
         return buf;
     }
 
-    // The gauge under a panel point, and the point in its own pixels.
-    Gauge *at(int x, int y, int &gx, int &gy) const
-    {
-        for (size_t k = 0; k < gauges_.size(); ++k) {
-            gx = x - places_[k].x;
-            gy = y - places_[k].y;
-            if (gx >= 0 && gy >= 0 && gx < gauges_[k]->width() && gy < gauges_[k]->height())
-                return gauges_[k].get();
-        }
-        return nullptr;
-    }
-
     void click(int x, int y, MouseAction action)
     {
         int gx = 0, gy = 0;
-        if (Gauge *g = at(x, y, gx, gy))
+        if (Gauge *g = panel_.at(x - MARGIN, y - MARGIN, gx, gy))
             g->click(gx, gy, action);
     }
 
-    SINT32 cursor(int x, int y) const
+    SINT32 cursor(int x, int y)
     {
         int gx = 0, gy = 0;
-        const Gauge *g = at(x, y, gx, gy);
+        const Gauge *g = panel_.at(x - MARGIN, y - MARGIN, gx, gy);
         return g ? g->cursor_at(gx, gy) : CURSOR_NONE;
     }
 
@@ -197,9 +162,9 @@ public:
         POINT origin = { 0, 0 };
         ClientToScreen(window, &origin);
         printf("panel at %ld %ld size %d %d\n", long(origin.x), long(origin.y), image_.width, image_.height);
-        for (size_t k = 0; k < gauges_.size(); ++k)
-            printf("gauge %s at %d %d size %d %d\n", modules_[k]->path().c_str(), places_[k].x, places_[k].y,
-                   gauges_[k]->width(), gauges_[k]->height());
+        for (size_t k = 0; k < panel_.size(); ++k)
+            printf("gauge %s at %d %d size %d %d\n", panel_.module_of(k).path().c_str(), MARGIN + panel_.place(k).x,
+                   MARGIN + panel_.place(k).y, panel_.gauge(k).width(), panel_.gauge(k).height());
         fflush(stdout);
     }
 
@@ -209,23 +174,30 @@ public:
     std::string failure;
 
 private:
+    static std::vector<std::string> gauge_paths(const ViewOptions &o)
+    {
+        std::vector<std::string> paths = o.modules;
+        if (paths.empty())
+            for (const char *name : DEFAULT_GAUGES)
+                paths.push_back(default_gauge(name));
+        return paths;
+    }
+
     const ViewOptions &options_;
     Simulator sim_;
-    std::vector<std::unique_ptr<Module>> modules_;
-    std::vector<std::unique_ptr<Gauge>> gauges_;   // killed before their modules are unloaded
-    std::vector<PIXPOINT> places_;
     std::vector<TraceEntry> trace_;
     size_t next_trace_ = 0;
+    Panel panel_;
     Image image_;
     double started_ = 0;
 };
 
 // The window procedure reaches the panel through the window's user data.
-Panel *panel_of(HWND window) { return reinterpret_cast<Panel *>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+LivePanel *panel_of(HWND window) { return reinterpret_cast<LivePanel *>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    Panel *panel = panel_of(window);
+    LivePanel *panel = panel_of(window);
     if (!panel)
         return DefWindowProcA(window, message, wparam, lparam);
     const int x = short(LOWORD(lparam)), y = short(HIWORD(lparam));
@@ -283,31 +255,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 
 } // namespace
 
-void draw_hotspots(Image &image, const Gauge &gauge, const Module &module, int x0, int y0)
-{
-    (void)gauge;   // the areas are the module's; the gauge has walked them to their end
-    auto dot = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < image.width && y < image.height)
-            image.at(x, y) = HOTSPOT_COLOUR;
-    };
-    for (const MOUSERECT *r = module.header()->mouse_rect; r && r->rect_type != MOUSE_RECT_EOL; ++r) {
-        if (r->rect_type != MOUSE_RECT_CHILD)
-            continue;
-        const PIXBOX &b = r->relative_box;
-        for (int i = 0; i < b.width; ++i) {
-            dot(x0 + b.x + i, y0 + b.y);
-            dot(x0 + b.x + i, y0 + b.y + b.height - 1);
-        }
-        for (int j = 0; j < b.height; ++j) {
-            dot(x0 + b.x, y0 + b.y + j);
-            dot(x0 + b.x + b.width - 1, y0 + b.y + j);
-        }
-    }
-}
-
 int view(const ViewOptions &options)
 {
-    Panel panel(options);
+    LivePanel panel(options);
     panel.frame();
 
     HINSTANCE instance = GetModuleHandleA(nullptr);

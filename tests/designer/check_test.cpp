@@ -1,6 +1,6 @@
 // The module checker against the broken fixture gauges, one fault each, and
 // against our four gauges, which must pass clean.
-#include "tools.h"
+#include "designer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // The checked call: the stack pointer is kept in a callee-saved register
 // across the call, so whatever the callee does to the stack, the host gets its
 // own stack back and learns by how much the callee was off.
-#include "checked_call.h"
 #include "panelhost.h"
 
 #include <stddef.h>

@@ -1,0 +1,193 @@
+// The panelhost program's commands: each takes the options main.cpp's table
+// read and runs the host library or a designer's tool with them.
+#include "commands.h"
+#include "designer.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+
+namespace panelhost::cli {
+
+namespace {
+
+constexpr int GIF_FRAME_CENTISECONDS = 12;
+
+// --set TOKEN=VALUE, applied before the first update.
+void apply_sets(Simulator &sim, const Options &o)
+{
+    for (const std::string &s : o.sets) {
+        const size_t eq = s.find('=');
+        char *token_end = nullptr, *value_end = nullptr;
+        const unsigned long token = eq == std::string::npos ? 0 : strtoul(s.c_str(), &token_end, 10);
+        const double value = eq == std::string::npos ? 0.0 : strtod(s.c_str() + eq + 1, &value_end);
+        if (eq == std::string::npos || eq == 0 || token_end != s.c_str() + eq || eq + 1 == s.size() || *value_end)
+            throw Usage("--set takes TOKEN=VALUE, not '" + s + "'");
+        if (!sim.has(MODULE_VAR_TOKEN(token)))
+            throw Usage("--set: unknown variable token " + std::to_string(token));
+        sim.set(MODULE_VAR_TOKEN(token), value);
+    }
+}
+
+std::string number_text(FLOAT64 v)
+{
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+// The panel's gauges on a transparent picture, as they stand.
+Image picture_of(Panel &panel)
+{
+    Image image(panel.width(), panel.height());
+    panel.draw(image, 0, 0, false);
+    return image;
+}
+
+// Where the bench's results go, so that no loop is optimised away.
+volatile uint64_t bench_sink;
+
+} // namespace
+
+int render(const Options &o)
+{
+    Simulator sim;
+    apply_sets(sim, o);
+    Panel shown({ o.gauge }, sim, o.instances);
+    shown.update();
+    Image image = picture_of(shown);
+    if (o.hotspots)
+        for (size_t k = 0; k < shown.size(); ++k)
+            draw_hotspots(image, shown.module_of(k), shown.place(k).x, shown.place(k).y);
+    shown.close();
+    write_png(image, o.out);
+    return 0;
+}
+
+int click(const Options &o)
+{
+    MouseAction action = o.button == "right" ? MouseAction::Right
+                         : o.button == "middle" ? MouseAction::Middle
+                                                : MouseAction::Left;
+    if (o.double_click) {
+        if (action != MouseAction::Left)
+            throw Usage("--double is a left double click only");
+        action = MouseAction::LeftDouble;
+    }
+    Simulator sim;
+    apply_sets(sim, o);
+    Panel shown({ o.gauge }, sim);
+    Gauge &gauge = shown.gauge(0);
+    gauge.update();
+    const auto before = sim.variables();
+    const size_t events_before = sim.events().size();
+    if (!gauge.click(o.x, o.y, action))
+        printf("no area at %d %d fires for that action\n", o.x, o.y);
+    for (size_t k = events_before; k < sim.events().size(); ++k)
+        printf("event %u value %u\n", unsigned(sim.events()[k].id), unsigned(sim.events()[k].value));
+    const auto after = sim.variables();
+    for (size_t k = 0; k < after.size(); ++k)
+        if (!(after[k].second == before[k].second))
+            printf("variable %u value %s\n", unsigned(after[k].first), number_text(after[k].second).c_str());
+    if (!o.out.empty()) {
+        gauge.update();
+        write_png(gauge.draw(), o.out);
+    }
+    shown.close();
+    return 0;
+}
+
+int panel(const Options &o)
+{
+    Simulator sim;
+    apply_sets(sim, o);
+    Panel shown(o.modules, sim);
+    shown.update();
+    const Image image = picture_of(shown);
+    shown.close();
+    write_png(image, o.out);
+    return 0;
+}
+
+int bench(const Options &o)
+{
+    Simulator sim;
+    apply_sets(sim, o);
+    Panel benched(o.modules, sim);
+    size_t pixels = 0;
+    for (size_t k = 0; k < benched.size(); ++k)
+        pixels += size_t(benched.gauge(k).width()) * size_t(benched.gauge(k).height());
+
+    uint64_t checksum = 0;
+    const double t0 = seconds_now();
+    for (int f = 0; f < o.frames; ++f)
+        for (size_t k = 0; k < benched.size(); ++k) {
+            Gauge &g = benched.gauge(k);
+            g.update();
+            checksum += g.draw().pixels[0];
+        }
+    const double draw_seconds = seconds_now() - t0;
+
+    std::vector<uint32_t> from(pixels, uint32_t(checksum)), to(pixels);
+    const double t1 = seconds_now();
+    for (int f = 0; f < o.frames; ++f) {
+        from[size_t(f) % pixels] += uint32_t(f);
+        memcpy(to.data(), from.data(), pixels * sizeof(uint32_t));
+    }
+    const double copy_seconds = seconds_now() - t1;
+    checksum += to[size_t(o.frames) % pixels];
+
+    benched.close();
+    printf("frames %d, gauges %zu, pixels per frame %zu\n", o.frames, benched.size(), pixels);
+    printf("update and draw: %.3f s, %.1f frames per second\n", draw_seconds, o.frames / draw_seconds);
+    printf("memcpy of the same pixels: %.6f s\n", copy_seconds);
+    printf("ratio: %.1f times the memcpy time\n", draw_seconds / copy_seconds);
+    bench_sink = checksum;
+    return 0;
+}
+
+int check(const Options &o)
+{
+    if (o.modules.empty())
+        throw Usage("check takes one or more GAUGE.gau");
+    return check_modules(o.modules, stdout) ? EXIT_FAULT : 0;
+}
+
+int sweep(const Options &o)
+{
+    SweepOptions s;
+    s.token = o.token;
+    s.from = o.from;
+    s.to = o.to;
+    s.steps = o.steps;
+    s.columns = o.columns;
+    if (!Simulator().has(s.token))
+        throw Usage("--token: unknown variable token " + std::to_string(s.token));
+    Module module(o.gauge);
+    const std::vector<Image> frames = sweep_frames(module, s);
+    const Font &font = Font::embedded();
+    if (o.gif) {
+        const std::vector<uint8_t> gif = encode_gif(labelled_frames(frames, s, font), GIF_FRAME_CENTISECONDS);
+        std::ofstream file(o.out, std::ios::binary);
+        file.write(reinterpret_cast<const char *>(gif.data()), std::streamsize(gif.size()));
+        if (!file)
+            throw Error(o.out + ": cannot write the GIF file");
+    } else {
+        write_png(contact_sheet(frames, s, font), o.out);
+    }
+    return 0;
+}
+
+int view(const Options &o)
+{
+    ViewOptions v;
+    v.modules = o.modules;
+    v.trace = o.trace;
+    v.hotspots = o.hotspots;
+    v.seconds = o.seconds;
+    return panelhost::view(v);
+}
+
+} // namespace panelhost::cli

@@ -1,0 +1,54 @@
+// What the panelhost program's commands read from the command line, and the
+// commands themselves. main.cpp lists them in one table with their options.
+#ifndef HOST_CLI_COMMANDS_H
+#define HOST_CLI_COMMANDS_H
+
+#include "panelhost.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace panelhost::cli {
+
+constexpr int EXIT_FAULT = 1;         // a finding, or a module that cannot be loaded or drawn
+constexpr int EXIT_USAGE = 2;
+
+// A command line the program cannot take, found after parsing (an unknown
+// token, a malformed --set); reported with the command's usage.
+struct Usage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Every option of every command; each command reads the ones its table row adds.
+struct Options {
+    std::string gauge;                // the one GAUGE.gau of a command that takes one
+    std::vector<std::string> modules; // the GAUGE.gau arguments of one that takes several
+    std::vector<std::string> sets;    // --set TOKEN=VALUE
+    std::string out;
+    int instances = 1;
+    int frames = 1000;
+    std::string button = "left";
+    bool double_click = false;
+    bool hotspots = false;
+    int x = 0, y = 0;
+    bool list = false;
+    MODULE_VAR_TOKEN token = 0;
+    double from = 0.0, to = 0.0;
+    int steps = 0, columns = 0;
+    bool gif = false;
+    std::string trace;
+    double seconds = 0.0;
+};
+
+int render(const Options &o);
+int click(const Options &o);
+int panel(const Options &o);
+int bench(const Options &o);
+int check(const Options &o);
+int sweep(const Options &o);
+int view(const Options &o);
+
+} // namespace panelhost::cli
+
+#endif

@@ -1,0 +1,148 @@
+// panelhost: the panel host stand-in's command line. Every command is one row
+// of the table below: its name, what it does, the options it takes and the
+// function that runs it. A broken module gets one line naming the file and
+// the fault, and exit status 1; a command line it cannot take, its usage and 2.
+#include "commands.h"
+
+#include <CLI.hpp>
+
+#include <stdio.h>
+
+using namespace panelhost::cli;
+
+namespace {
+
+// --set TOKEN=VALUE, repeatable: a variable's value before the first update.
+void add_sets(CLI::App &c, Options &o)
+{
+    c.add_option("--set", o.sets, "a variable's value by token, e.g. 61=125 (repeatable)")
+        ->type_name("TOKEN=VALUE")
+        ->allow_extra_args(false);
+}
+
+struct Command {
+    const char *name;
+    const char *summary;
+    void (*options)(CLI::App &command, Options &o);
+    int (*run)(const Options &o);
+};
+
+const Command COMMANDS[] = {
+    {
+        .name = "render",
+        .summary = "draw a gauge (N instances side by side) after one update",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauge", o.gauge, "the gauge module")->required()->type_name("GAUGE.gau");
+            add_sets(c, o);
+            c.add_option("--instances", o.instances, "gauges of the module side by side")->check(CLI::PositiveNumber);
+            c.add_flag("--hotspots", o.hotspots, "outline every clickable area");
+            c.add_option("--out", o.out, "the picture")->required()->type_name("FILE.png");
+        },
+        .run = render,
+    },
+    {
+        .name = "click",
+        .summary = "click a gauge at (X, Y); print the events and changed variables",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauge", o.gauge, "the gauge module")->required()->type_name("GAUGE.gau");
+            c.add_option("x", o.x, "column of the gauge's background")->required();
+            c.add_option("y", o.y, "row of the gauge's background")->required();
+            c.add_option("--button", o.button, "the mouse button")->check(CLI::IsMember({ "left", "right", "middle" }));
+            c.add_flag("--double", o.double_click, "a left double click");
+            add_sets(c, o);
+            c.add_option("--out", o.out, "the gauge after the simulator's next update")->type_name("FILE.png");
+        },
+        .run = click,
+    },
+    {
+        .name = "panel",
+        .summary = "draw several gauges side by side on one picture",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauges", o.modules, "the gauge modules, in panel order")->required()->type_name("GAUGE.gau");
+            add_sets(c, o);
+            c.add_option("--out", o.out, "the picture")->required()->type_name("FILE.png");
+        },
+        .run = panel,
+    },
+    {
+        .name = "bench",
+        .summary = "update and draw gauges N times; frames per second against memcpy",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauges", o.modules, "the gauge modules")->required()->type_name("GAUGE.gau");
+            add_sets(c, o);
+            c.add_option("--frames", o.frames, "frames to run")->check(CLI::PositiveNumber);
+        },
+        .run = bench,
+    },
+    {
+        .name = "check",
+        .summary = "check gauge modules; one line per finding, exit 1 on any",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauges", o.modules, "the gauge modules")->type_name("GAUGE.gau");
+            c.add_flag("--list", o.list, "print every rule with its description");
+        },
+        .run = check,
+    },
+    {
+        .name = "sweep",
+        .summary = "draw a gauge at N values of one variable, as a contact sheet or a GIF",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauge", o.gauge, "the gauge module")->required()->type_name("GAUGE.gau");
+            c.add_option("--token", o.token, "the variable")->required();
+            c.add_option("--from", o.from, "first value, in the simulator's units")->required();
+            c.add_option("--to", o.to, "last value")->required();
+            c.add_option("--steps", o.steps, "frames, both ends included")->required()->check(CLI::Range(2, 10000));
+            c.add_option("--columns", o.columns, "columns of the contact sheet")->check(CLI::NonNegativeNumber);
+            c.add_option("--out", o.out, "the contact sheet or animation")->required()->type_name("FILE");
+            c.add_flag("--gif", o.gif, "write a looping GIF instead of a PNG sheet");
+        },
+        .run = sweep,
+    },
+    {
+        .name = "view",
+        .summary = "a live panel window at 18 Hz (default: the four gauges in dist/)",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauges", o.modules, "the gauge modules")->type_name("GAUGE.gau");
+            c.add_option("--trace", o.trace, "replay 'time token value' lines")->type_name("FILE");
+            c.add_flag("--hotspots", o.hotspots, "outline every clickable area");
+            c.add_option("--seconds", o.seconds, "close the window after this long")->check(CLI::PositiveNumber);
+        },
+        .run = view,
+    },
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    CLI::App app("panelhost: loads gauge modules as the simulator's panel system would", "panelhost");
+    app.require_subcommand(1);
+    Options options;
+    for (const Command &command : COMMANDS)
+        command.options(*app.add_subcommand(command.name, command.summary), options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError &e) {
+        fprintf(stderr, "panelhost: %s\n", e.what());
+        CLI::App *failed = app.get_subcommands().empty() ? &app : app.get_subcommands().front();
+        fputs(failed->help("", CLI::AppFormatMode::Normal).c_str(), stderr);
+        return EXIT_USAGE;
+    }
+    CLI::App *chosen = app.get_subcommands().front();
+    for (const Command &command : COMMANDS) {
+        if (chosen->get_name() != command.name)
+            continue;
+        try {
+            return command.run(options);
+        } catch (const Usage &e) {
+            fprintf(stderr, "panelhost: %s\n%s", e.what(), chosen->help().c_str());
+            return EXIT_USAGE;
+        } catch (const std::exception &e) {
+            fprintf(stderr, "panelhost: %s\n", e.what());
+            return EXIT_FAULT;
+        }
+    }
+    return EXIT_USAGE;
+}
