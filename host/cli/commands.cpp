@@ -150,8 +150,12 @@ int bench(const Options &o)
 
 int check(const Options &o)
 {
+    if (o.list) {
+        list_rules(stdout);
+        return 0;
+    }
     if (o.modules.empty())
-        throw Usage("check takes one or more GAUGE.gau");
+        throw Usage("check takes one or more GAUGE.gau, or --list");
     return check_modules(o.modules, stdout) ? EXIT_FAULT : 0;
 }
 

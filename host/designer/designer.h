@@ -14,21 +14,17 @@ namespace panelhost {
 
 // ---------------------------------------------------------------- check
 
-// One thing a host would trip over or a pilot would see wrong, and the record
-// it concerns ("Linkage", "element 0x1100", "mouse area 2", "bitmap 0x100").
-struct Finding {
-    std::string record;
-    std::string message;
-};
-
 // Everything wrong with one module file. A module that cannot be loaded at all
 // gives one finding; a broken one is walked within bounds and never crashes
 // the checker. Empty for a clean module.
 std::vector<Finding> check_module(const std::string &path);
 
-// Checks each file and prints one line per finding, "<file>: <record>: <what>",
-// or "<file>: ok". Returns the number of files with findings.
+// Checks each file and prints one line per finding,
+// "<file>: <record>: <what> [<rule>]", or "<file>: ok". Returns the number of
+// files with findings.
 int check_modules(const std::vector<std::string> &paths, FILE *out);
+// Every rule: its id, whether it makes a module unusable, what it checks.
+void list_rules(FILE *out);
 
 // ---------------------------------------------------------------- sweep
 

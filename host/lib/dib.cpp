@@ -1,9 +1,7 @@
-// Bitmap resources: the device-independent bitmap a module carries, decoded
-// with every size checked against the bytes there are before it is used.
-#include "panelhost.h"
-#include "internal.h"
-
-#include <stdio.h>
+// The device-independent bitmap a module carries as a bitmap resource,
+// decoded with every size checked against the bytes there are before it is
+// used or anything is allocated for it.
+#include "validator.h"
 
 namespace panelhost {
 
@@ -15,9 +13,7 @@ constexpr size_t AT_SIZE = 0, AT_WIDTH = 4, AT_HEIGHT = 8, AT_PLANES = 12, AT_BI
                  AT_COLOURS_USED = 32;
 constexpr uint32_t COLOUR_TABLE_MAX = 256;
 constexpr uint32_t ENTRY_BYTES = 4;       // RGBQUAD
-// Large enough for any panel, small enough that no size computation overflows.
-constexpr int32_t SIDE_MAX = 16384;
-constexpr WORD BITMAP_TYPE = 2;       // RT_BITMAP
+constexpr uint32_t UNCOMPRESSED = 0;      // BI_RGB
 
 uint32_t u16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t u32(const uint8_t *p) { return u16(p) | u16(p + 2) << 16; }
@@ -45,13 +41,13 @@ Image decode_dib(const uint8_t *data, size_t size)
         throw Error("bitmap header size " + std::to_string(header_size) + " does not fit the resource");
     if (planes != 1)
         throw Error("bitmap has " + std::to_string(planes) + " planes, not 1");
-    if (compression != BI_RGB)
+    if (compression != UNCOMPRESSED)
         throw Error("bitmap compression " + std::to_string(compression) + " is not supported (uncompressed only)");
     if (bits != 24 && bits != 8)
         throw Error("bitmap depth " + std::to_string(bits) + " bits is not supported (24 or 8)");
     if (height < 0)
         throw Error("bitmap rows run top down; only bottom-up bitmaps are supported");
-    if (width <= 0 || height == 0 || width > SIDE_MAX || height > SIDE_MAX)
+    if (width <= 0 || height == 0 || width > BITMAP_SIDE_MAX || height > BITMAP_SIDE_MAX)
         throw Error("bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
 
     size_t offset = header_size;
@@ -91,48 +87,6 @@ Image decode_dib(const uint8_t *data, size_t size)
         }
     }
     return image;
-}
-
-namespace {
-
-struct FoundLanguage {
-    bool found;
-    WORD language;
-};
-
-BOOL CALLBACK first_language(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR param)
-{
-    auto *found = reinterpret_cast<FoundLanguage *>(param);
-    found->found = true;
-    found->language = language;
-    return FALSE;
-}
-
-} // namespace
-
-Image load_bitmap(HMODULE module, UINT32 resource_id)
-{
-    const char *name = MAKEINTRESOURCEA(resource_id);
-    HRSRC resource = FindResourceA(module, name, MAKEINTRESOURCEA(BITMAP_TYPE));
-    if (!resource) {
-        // A bitmap under a language the search order does not reach: take its first.
-        FoundLanguage first{ false, 0 };
-        EnumResourceLanguagesA(module, MAKEINTRESOURCEA(BITMAP_TYPE), name, first_language, reinterpret_cast<LONG_PTR>(&first));
-        if (first.found)
-            resource = FindResourceExA(module, MAKEINTRESOURCEA(BITMAP_TYPE), name, first.language);
-    }
-    if (!resource)
-        throw Error("bitmap " + hex(resource_id) + " is missing from the module's resources");
-    HGLOBAL loaded = LoadResource(module, resource);
-    const void *bytes = loaded ? LockResource(loaded) : nullptr;
-    const DWORD size = SizeofResource(module, resource);
-    if (!bytes)
-        throw Error("bitmap " + hex(resource_id) + " cannot be loaded");
-    try {
-        return decode_dib(static_cast<const uint8_t *>(bytes), size);
-    } catch (const Error &e) {
-        throw Error("bitmap " + hex(resource_id) + ": " + e.what());
-    }
 }
 
 } // namespace panelhost

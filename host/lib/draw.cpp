@@ -108,7 +108,7 @@ void composite(Image &dst, const Image &src, int x0, int y0)
         }
 }
 
-void draw_needle(Image &dst, const Image &needle, PIXPOINT pivot, PIXPOINT ofs, double degrees, bool key)
+void draw_needle(Image &dst, const Image &needle, Point pivot, Point ofs, double degrees, bool key)
 {
     const int w = needle.width, h = needle.height;
     if (w <= 0 || h <= 0)

@@ -1,12 +1,14 @@
 // One panel instance of a gauge: the lifecycle stages, the element-list
 // services that do the work of each stage, updating, drawing and the mouse.
+// Everything comes from the module's model, which the validator filled in
+// from the module's records; the host writes into the module only the
+// service table (at loading) and each element's current value.
 //
 // The services take no context argument, so while the host calls into a
 // module it keeps the instance being driven as the current one. A service
 // never lets an exception run through the module's code (which has no unwind
 // tables): it keeps the first failure and the stage rethrows it once the
 // module's routine has returned.
-#include "panelhost.h"
 #include "internal.h"
 
 #include <exception>
@@ -24,31 +26,14 @@ constexpr UINT32 GENERATE_PHASE = 0;      // the one phase this host generates i
 constexpr ERR ERR_NONE = 0;
 constexpr ERR ERR_FAILED = 1;
 
-// Bounds on what a tree or an area list may hold, so a broken one cannot run on.
-constexpr int TREE_DEPTH_MAX = 8;
-constexpr int CHILDREN_MAX = 64;
-constexpr int ELEMENTS_MAX = 256;
-constexpr UINT32 PICTURES_MAX = 64;
-constexpr int MOUSE_RECTS_MAX = 256;
-
-bool has_source(const ELEMENT_HEADER *e)
-{
-    return e->element_type == ELEMENT_TYPE_NEEDLE || e->element_type == ELEMENT_TYPE_ICON;
-}
-
-// A needle and an icon both start with the header and then the source variable.
-MODULE_VAR &source_var(ELEMENT_HEADER *e) { return reinterpret_cast<ELEMENT_NEEDLE *>(e)->source_var; }
-MODULE_VAR_CB value_callback(ELEMENT_HEADER *e)
-{
-    return e->element_type == ELEMENT_TYPE_NEEDLE ? reinterpret_cast<ELEMENT_NEEDLE *>(e)->update_cb
-                                                  : reinterpret_cast<ELEMENT_ICON *>(e)->update_cb;
-}
+template <typename T> T *at(uint32_t address) { return reinterpret_cast<T *>(uintptr_t(address)); }
 
 } // namespace
 
 struct ElementState {
-    ELEMENT_HEADER *element;
-    std::vector<Image> images;        // the element's bitmap; an icon's images in order
+    const ElementModel *element;
+    std::vector<Image> images;        // the element's bitmap; an icon's images in order; keyed
+    FLOAT64 source = 0.0;             // the variable's value the host stored at the last update
     FLOAT64 value = 0.0;              // displayed value at the last update
     double degrees = 0.0;             // needle: bearing at the last update
     UINT32 picture = 0;               // icon: image at the last update
@@ -57,19 +42,18 @@ struct ElementState {
 struct Gauge::State {
     Module *module;
     Simulator *sim;
-    GAUGEHDR *header;
-    ELEMENT_HEADER *root;
+    const Model *model;
     std::vector<ElementState> elements;   // the tree in drawing order, root first
+    bool queried = false;
     bool installed = false;
     Image frame;
 
-    std::string name(const ELEMENT_HEADER *e) const { return "element " + hex(e->resource_id); }
+    static std::string name(const ElementModel &e) { return "element " + hex(e.resource_id); }
     void check_root(ELEMENT_HEADER *given) const
     {
-        if (given != root)
+        if (uint32_t(reinterpret_cast<uintptr_t>(given)) != model->root().address)
             throw Error("an element-list service was given an element that is not the gauge's root");
     }
-    void walk(ELEMENT_HEADER *e, int depth);
     void query(ELEMENT_HEADER *given);
     void install(ELEMENT_HEADER *given, HINSTANCE resources);
     void initialize(ELEMENT_HEADER *given);
@@ -77,97 +61,35 @@ struct Gauge::State {
     void generate(ELEMENT_HEADER *given, UINT32 phase);
     void plot(ELEMENT_HEADER *given);
     void kill(ELEMENT_HEADER *given);
-    const MOUSERECT *area_at(int x, int y, UINT32 flags) const;
+    const MouseArea *area_at(int x, int y, UINT32 flags) const;
 };
-
-void Gauge::State::walk(ELEMENT_HEADER *e, int depth)
-{
-    if (depth > TREE_DEPTH_MAX || elements.size() >= size_t(ELEMENTS_MAX))
-        throw Error("the element tree is too deep or too large");
-    if (!module->holds(e, sizeof *e))
-        throw Error("an element lies outside the module");
-    size_t size = 0;
-    switch (e->element_type) {
-    case ELEMENT_TYPE_STATIC_IMAGE: size = sizeof(ELEMENT_STATIC_IMAGE); break;
-    case ELEMENT_TYPE_NEEDLE: size = sizeof(ELEMENT_NEEDLE); break;
-    case ELEMENT_TYPE_ICON: size = sizeof(ELEMENT_ICON); break;
-    default: throw Error(name(e) + ": unknown element type " + std::to_string(e->element_type));
-    }
-    if (!module->holds(e, size))
-        throw Error(name(e) + ": the record lies outside the module");
-    if (e->element_type == ELEMENT_TYPE_NEEDLE) {
-        const auto *n = reinterpret_cast<const ELEMENT_NEEDLE *>(e);
-        if (n->nonlinearity_table_size == 0 || n->nonlinearity_table_size > ELEMENTS_MAX ||
-            !module->holds(n->nonlinearity_table, sizeof(NONLINEARITY) * n->nonlinearity_table_size))
-            throw Error(name(e) + ": the scale table is empty or lies outside the module");
-    }
-    if (e->element_type == ELEMENT_TYPE_ICON) {
-        const auto *i = reinterpret_cast<const ELEMENT_ICON *>(e);
-        if (i->switch_type != ICON_SWITCH_TYPE_SET_CUR_ICON)
-            throw Error(name(e) + ": icon switch type " + std::to_string(i->switch_type) + " is not supported");
-        if (i->picture_count == 0 || i->picture_count > PICTURES_MAX)
-            throw Error(name(e) + ": icon of " + std::to_string(i->picture_count) + " images");
-    }
-    if (has_source(e)) {
-        const MODULE_VAR_CB cb = value_callback(e);
-        if (cb && !module->holds(reinterpret_cast<const void *>(cb), 1))
-            throw Error(name(e) + ": the value callback lies outside the module");
-    }
-    elements.push_back({ e, {}, 0.0, 0.0, 0 });
-    if (!e->next_element)
-        return;
-    for (int k = 0;; ++k) {
-        if (k > CHILDREN_MAX || !module->holds(&e->next_element[k], sizeof(ELEMENT_HEADER *)))
-            throw Error(name(e) + ": the next-element list has no end inside the module");
-        if (!e->next_element[k])
-            break;
-        walk(e->next_element[k], depth + 1);
-    }
-}
 
 void Gauge::State::query(ELEMENT_HEADER *given)
 {
     check_root(given);
     elements.clear();
-    if (root->element_type != ELEMENT_TYPE_STATIC_IMAGE)
-        throw Error(name(root) + ": the root element is not a static image");
-    walk(root, 0);
-    // The mouse area list must end inside the module, so clicks can walk it freely.
-    if (const MOUSERECT *r = header->mouse_rect) {
-        for (int k = 0;; ++k, ++r) {
-            if (k >= MOUSE_RECTS_MAX || !module->holds(r, sizeof *r))
-                throw Error("the mouse area list has no end inside the module");
-            if (r->rect_type == MOUSE_RECT_EOL)
-                break;
-            if (r->rect_type > MOUSE_RECT_END_PARENT)
-                throw Error("mouse area of unknown kind " + std::to_string(r->rect_type));
-            if (r->mouse_function && !module->holds(reinterpret_cast<const void *>(r->mouse_function), 1))
-                throw Error("a mouse function lies outside the module");
-        }
-    }
+    for (const ElementModel &e : model->elements)
+        elements.push_back({ &e, {}, 0.0, 0.0, 0.0, 0 });
+    queried = true;
 }
 
 void Gauge::State::install(ELEMENT_HEADER *given, HINSTANCE resources)
 {
     check_root(given);
-    if (elements.empty())
+    if (!queried)
         throw Error("install before query");
-    HMODULE from = resources ? resources : module->handle();
+    if (resources && resources != module->handle())
+        throw Error("the install service was given a resource handle other than the module's own");
     for (ElementState &s : elements) {
-        ELEMENT_HEADER *e = s.element;
         s.images.clear();
-        const UINT32 count =
-            e->element_type == ELEMENT_TYPE_ICON ? reinterpret_cast<ELEMENT_ICON *>(e)->picture_count : 1;
-        for (UINT32 k = 0; k < count; ++k) {
-            s.images.push_back(load_bitmap(from, e->resource_id + k));
+        for (UINT32 k = 0; k < s.element->image_count(); ++k) {
+            s.images.push_back(model->image_of(*s.element, k));
             // Keyed once here, so the background can be copied whole at every draw.
-            if (e->image_flags & IMAGE_USE_TRANSPARENCY)
+            if (s.element->image_flags & IMAGE_USE_TRANSPARENCY)
                 for (uint32_t &p : s.images.back().pixels)
                     if ((p & RGB_MASK) == KEY_COLOUR)
                         p = 0;
         }
-        if (has_source(e) && !sim->has(source_var(e).id))
-            throw Error(name(e) + ": bound to unknown variable token " + std::to_string(source_var(e).id));
     }
     installed = true;
 }
@@ -180,8 +102,8 @@ void Gauge::State::initialize(ELEMENT_HEADER *given)
     for (ElementState &s : elements) {
         s.value = 0.0;
         s.picture = 0;
-        if (s.element->element_type == ELEMENT_TYPE_NEEDLE)
-            s.degrees = needle_bearing(*reinterpret_cast<ELEMENT_NEEDLE *>(s.element), 0.0);
+        if (s.element->type == ELEMENT_TYPE_NEEDLE)
+            s.degrees = needle_bearing(*s.element, 0.0);
     }
 }
 
@@ -189,27 +111,21 @@ void Gauge::State::update(ELEMENT_HEADER *given)
 {
     check_root(given);
     for (ElementState &s : elements) {
-        ELEMENT_HEADER *e = s.element;
-        if (!has_source(e))
+        const ElementModel &e = *s.element;
+        if (!e.dynamic())
             continue;
-        MODULE_VAR &var = source_var(e);
-        var.var_old = var.var_value;
-        var.var_value = sim->get(var.id);
-        const MODULE_VAR_CB cb = value_callback(e);
-        s.value = cb ? call_fsapi_float64(("value callback of " + name(e)).c_str(),
-                                          reinterpret_cast<const void *>(cb), { word(e) })
-                     : var.var_value;
-        if (e->element_type == ELEMENT_TYPE_NEEDLE) {
-            auto *n = reinterpret_cast<ELEMENT_NEEDLE *>(e);
-            s.degrees = needle_bearing(*n, s.value);
-            n->needle_value = s.value;
-            n->needle_degrees = s.degrees;
-        } else {
-            auto *i = reinterpret_cast<ELEMENT_ICON *>(e);
-            s.picture = icon_picture(*i, s.value);
-            i->icon_value = s.value;
-            i->current_picture = s.picture;
-        }
+        // The validator placed the record in writable data that no other
+        // record overlaps; the host writes there and never reads it back.
+        *at<FLOAT64>(e.address + SOURCE_OLD_VALUE_FIELD) = s.source;
+        s.source = sim->get(e.token);
+        *at<FLOAT64>(e.address + SOURCE_VALUE_FIELD) = s.source;
+        s.value = e.value_callback ? call_fsapi_float64(("value callback of " + name(e)).c_str(),
+                                                        at<const void>(e.value_callback), { e.address })
+                                   : s.source;
+        if (e.type == ELEMENT_TYPE_NEEDLE)
+            s.degrees = needle_bearing(e, s.value);
+        else
+            s.picture = icon_picture(e, s.value);
     }
 }
 
@@ -229,30 +145,16 @@ void Gauge::State::plot(ELEMENT_HEADER *given)
     check_root(given);
     if (!installed)
         throw Error("draw before install");
-    for (const ElementState &s : elements) {
-        const ELEMENT_HEADER *e = s.element;
-        if (e == root) {
-            // The background covers the whole image: copied, not blended.
-            const Image &background = s.images.front();
-            if (e->position.x == 0 && e->position.y == 0)
-                frame.pixels = background.pixels;
-            else {
-                std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
-                blit(frame, background, e->position.x, e->position.y, true);
-            }
-            continue;
-        }
-        const bool key = (e->image_flags & IMAGE_USE_TRANSPARENCY) != 0;
-        switch (e->element_type) {
-        case ELEMENT_TYPE_NEEDLE:
-            draw_needle(frame, s.images.front(), e->position, e->ofs, s.degrees, key);
-            break;
-        case ELEMENT_TYPE_ICON:
-            blit(frame, s.images[s.picture], e->position.x, e->position.y, key);
-            break;
-        default:
-            blit(frame, s.images.front(), e->position.x, e->position.y, key);
-            break;
+    // The root stands at (0, 0) and covers the whole image: copied, not blended.
+    frame.pixels = elements.front().images.front().pixels;
+    for (size_t k = 1; k < elements.size(); ++k) {
+        const ElementState &s = elements[k];
+        const ElementModel &e = *s.element;
+        const bool key = (e.image_flags & IMAGE_USE_TRANSPARENCY) != 0;
+        switch (e.type) {
+        case ELEMENT_TYPE_NEEDLE: draw_needle(frame, s.images.front(), e.position, e.offset, s.degrees, key); break;
+        case ELEMENT_TYPE_ICON: blit(frame, s.images[s.picture], e.position.x, e.position.y, key); break;
+        default: blit(frame, s.images.front(), e.position.x, e.position.y, key); break;
         }
     }
 }
@@ -261,20 +163,19 @@ void Gauge::State::kill(ELEMENT_HEADER *given)
 {
     check_root(given);
     elements.clear();
-    installed = false;
+    queried = installed = false;
 }
 
-const MOUSERECT *Gauge::State::area_at(int x, int y, UINT32 flags) const
+const MouseArea *Gauge::State::area_at(int x, int y, UINT32 flags) const
 {
-    // query has walked the list: it ends inside the module.
-    for (const MOUSERECT *r = header->mouse_rect; r && r->rect_type != MOUSE_RECT_EOL; ++r) {
-        if (r->rect_type != MOUSE_RECT_CHILD)
+    for (const MouseArea &a : model->mouse) {
+        if (a.kind != MOUSE_RECT_CHILD)
             continue;
-        const PIXBOX &b = r->relative_box;
+        const Box &b = a.box;
         const bool inside = x >= b.x && y >= b.y && int64_t(x) < int64_t(b.x) + b.width &&
                             int64_t(y) < int64_t(b.y) + b.height;
-        if (inside && (flags == MOUSE_NONE || (r->mouse_flags & flags) != 0))
-            return r;
+        if (inside && (flags == MOUSE_NONE || (a.flags & flags) != 0))
+            return &a;
     }
     return nullptr;
 }
@@ -362,8 +263,7 @@ Gauge::Gauge(Module &module, Simulator &sim) : module_(module), sim_(sim), state
 {
     state_->module = &module;
     state_->sim = &sim;
-    state_->header = module.header();
-    state_->root = *module.header()->elements_list;
+    state_->model = &module.model();
     try {
         run_stage(QUERY, 0);
         run_stage(INSTALL, word(module.handle()));
@@ -408,29 +308,22 @@ void Gauge::check_open() const
 
 void Gauge::run_stage(int stage, UINT32 argument)
 {
-    GAUGEHDR *h = state_->header;
-    ELEMENT_HEADER *root = state_->root;
+    const Model &m = *state_->model;
+    ELEMENT_HEADER *root = at<ELEMENT_HEADER>(m.root().address);
     Services::Drive drive(*state_);
     auto tell = [&](SINT32 service) {
-        if (h->gauge_callback) {
-            call_fsapi("service callback", reinterpret_cast<const void *>(h->gauge_callback),
-                       { word(h), uint32_t(service), 0 });
+        if (m.service_callback) {
+            call_fsapi("service callback", at<const void>(m.service_callback), { m.header, uint32_t(service), 0 });
             drive.rethrow();
         }
     };
-    const void *routines[] = {
-        reinterpret_cast<const void *>(h->query_routine),    reinterpret_cast<const void *>(h->install_routine),
-        reinterpret_cast<const void *>(h->initialize_routine), reinterpret_cast<const void *>(h->update_routine),
-        reinterpret_cast<const void *>(h->generate_routine), reinterpret_cast<const void *>(h->draw_routine),
-        reinterpret_cast<const void *>(h->kill_routine),
-    };
     tell(2 * stage);
-    if (const void *routine = routines[stage]) {
+    if (const uint32_t routine = m.routines[stage]) {
         const bool with_argument = stage == INSTALL || stage == GENERATE;
         if (with_argument)
-            call_fsapi(STAGE_ROUTINE_NAMES[stage], routine, { argument });
+            call_fsapi(STAGE_ROUTINE_NAMES[stage], at<const void>(routine), { argument });
         else
-            call_fsapi(STAGE_ROUTINE_NAMES[stage], routine, {});
+            call_fsapi(STAGE_ROUTINE_NAMES[stage], at<const void>(routine), {});
     } else {
         // A host default gauge: the host runs the stage's service itself.
         State &s = *state_;
@@ -484,7 +377,7 @@ bool Gauge::click(int x, int y, MouseAction action)
 {
     check_open();
     const UINT32 flags = mouse_flags(action);
-    const MOUSERECT *area = state_->area_at(x, y, flags);
+    const MouseArea *area = state_->area_at(x, y, flags);
     if (!area)
         return false;
     try {
@@ -492,9 +385,9 @@ bool Gauge::click(int x, int y, MouseAction action)
         // An area with an event of its own has the host send it.
         if (area->event_id)
             sim_.trigger_key_event(area->event_id, 0);
-        if (area->mouse_function) {
+        if (area->function) {
             PIXPOINT point = { x, y };
-            call_fsapi("mouse function", reinterpret_cast<const void *>(area->mouse_function), { word(&point), flags });
+            call_fsapi("mouse function", at<const void>(area->function), { word(&point), flags });
             drive.rethrow();
         }
     } catch (const Error &e) {
@@ -505,27 +398,27 @@ bool Gauge::click(int x, int y, MouseAction action)
 
 SINT32 Gauge::cursor_at(int x, int y) const
 {
-    const MOUSERECT *area = state_->area_at(x, y, MOUSE_NONE);
+    const MouseArea *area = state_->area_at(x, y, MOUSE_NONE);
     return area ? area->cursor : CURSOR_NONE;
 }
 
-ELEMENT_HEADER *Gauge::root() const { return state_->root; }
+const Model &Gauge::model() const { return *state_->model; }
 
-ELEMENT_HEADER *Gauge::dynamic_element() const
+const ElementModel *Gauge::dynamic_element() const
 {
-    for (const ElementState &s : state_->elements)
-        if (has_source(s.element))
-            return s.element;
+    for (const ElementModel &e : state_->model->elements)
+        if (e.dynamic())
+            return &e;
     return nullptr;
 }
 
-int Gauge::width() const { return state_->elements.empty() ? 0 : state_->elements.front().images.front().width; }
-int Gauge::height() const { return state_->elements.empty() ? 0 : state_->elements.front().images.front().height; }
+int Gauge::width() const { return state_->model->background().width; }
+int Gauge::height() const { return state_->model->background().height; }
 
 FLOAT64 Gauge::displayed_value() const
 {
     for (const ElementState &s : state_->elements)
-        if (has_source(s.element))
+        if (s.element->dynamic())
             return s.value;
     return 0.0;
 }
@@ -533,7 +426,7 @@ FLOAT64 Gauge::displayed_value() const
 double Gauge::needle_degrees() const
 {
     for (const ElementState &s : state_->elements)
-        if (s.element->element_type == ELEMENT_TYPE_NEEDLE)
+        if (s.element->type == ELEMENT_TYPE_NEEDLE)
             return s.degrees;
     return 0.0;
 }
@@ -541,7 +434,7 @@ double Gauge::needle_degrees() const
 UINT32 Gauge::icon_picture_shown() const
 {
     for (const ElementState &s : state_->elements)
-        if (s.element->element_type == ELEMENT_TYPE_ICON)
+        if (s.element->type == ELEMENT_TYPE_ICON)
             return s.picture;
     return 0;
 }

@@ -1,12 +1,51 @@
-// Loading a module file: everything the host relies on in Linkage and
-// ImportTable is checked, and every record the host reads must lie inside the
-// loaded image, so a file that is not a gauge module gives one clear error.
-#include "panelhost.h"
+// Loading a module file as the simulator does, behind the validator: the
+// loaded image is seen only through its own section table, checked against
+// the pages the system actually mapped, and the module is refused at the
+// first finding that makes it unusable, before the host writes anything into
+// it or calls any of it but its value callbacks (probed, within the checked
+// call). Everything the host later needs comes from the validator's model.
 #include "internal.h"
+#include "records32.h"
 
+#include <stddef.h>
 #include <stdio.h>
 
 namespace panelhost {
+
+// The records as compiled here and as the validator reads them out of a
+// module must agree field for field.
+#define SAME_FIELD(real, mirror, field) static_assert(offsetof(real, field) == offsetof(r32::mirror, field))
+static_assert(sizeof(MODULE_LINKAGE) == sizeof(r32::Linkage) && sizeof(MODULE_IMPORT) == sizeof(r32::ImportTable));
+SAME_FIELD(MODULE_LINKAGE, Linkage, module_version);
+SAME_FIELD(MODULE_LINKAGE, Linkage, gauge_table);
+static_assert(sizeof(GAUGEHDR) == sizeof(r32::GaugeHeader));
+SAME_FIELD(GAUGEHDR, GaugeHeader, elements_list);
+SAME_FIELD(GAUGEHDR, GaugeHeader, x_adjust);
+SAME_FIELD(GAUGEHDR, GaugeHeader, mouse_rect);
+SAME_FIELD(GAUGEHDR, GaugeHeader, gauge_callback);
+static_assert(offsetof(GAUGEHDR, query_routine) == offsetof(r32::GaugeHeader, routines));
+static_assert(offsetof(GAUGEHDR, kill_routine) == offsetof(r32::GaugeHeader, routines) + 6 * 4);
+static_assert(sizeof(ELEMENT_HEADER) == sizeof(r32::ElementHeader));
+SAME_FIELD(ELEMENT_HEADER, ElementHeader, ofs);
+SAME_FIELD(ELEMENT_HEADER, ElementHeader, next_element);
+SAME_FIELD(ELEMENT_HEADER, ElementHeader, image_flags);
+static_assert(sizeof(ELEMENT_STATIC_IMAGE) == sizeof(r32::StaticImage));
+static_assert(sizeof(ELEMENT_NEEDLE) == sizeof(r32::Needle) && sizeof(ELEMENT_ICON) == sizeof(r32::Icon));
+SAME_FIELD(ELEMENT_NEEDLE, Needle, source_var);
+SAME_FIELD(ELEMENT_NEEDLE, Needle, update_cb);
+SAME_FIELD(ELEMENT_NEEDLE, Needle, nonlinearity_table);
+SAME_FIELD(ELEMENT_NEEDLE, Needle, nonlinearity_table_size);
+SAME_FIELD(ELEMENT_ICON, Icon, update_cb);
+SAME_FIELD(ELEMENT_ICON, Icon, switch_type);
+SAME_FIELD(ELEMENT_ICON, Icon, picture_count);
+static_assert(sizeof(NONLINEARITY) == sizeof(r32::Nonlinearity) && sizeof(MOUSERECT) == sizeof(r32::MouseRect));
+SAME_FIELD(MOUSERECT, MouseRect, relative_box);
+SAME_FIELD(MOUSERECT, MouseRect, mouse_function);
+static_assert(offsetof(MODULE_IMPORT, entry[0].panels) == IMPORT_PANELS_FIELD);
+static_assert(offsetof(ELEMENT_NEEDLE, source_var.var_value) == SOURCE_VALUE_FIELD);
+static_assert(offsetof(ELEMENT_ICON, source_var.var_value) == SOURCE_VALUE_FIELD);
+static_assert(offsetof(ELEMENT_NEEDLE, source_var.var_old) == SOURCE_OLD_VALUE_FIELD);
+#undef SAME_FIELD
 
 namespace {
 
@@ -25,25 +64,119 @@ std::string system_message(DWORD code)
     return n ? text + " (error " + std::to_string(code) + ")" : "error " + std::to_string(code);
 }
 
+std::string file_stem(const std::string &path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+template <typename T> T *at(uint32_t address) { return reinterpret_cast<T *>(uintptr_t(address)); }
+
+// How far from address the pages the system mapped stay readable, within
+// the allocation that holds the module.
+size_t readable_extent(HMODULE module, uintptr_t address, size_t wanted)
+{
+    size_t extent = 0;
+    while (extent < wanted) {
+        MEMORY_BASIC_INFORMATION info;
+        if (!VirtualQuery(reinterpret_cast<const void *>(address + extent), &info, sizeof info) ||
+            info.AllocationBase != module || info.State != MEM_COMMIT ||
+            (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || !(info.Protect & 0xEE))
+            break;
+        extent = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize - address;
+    }
+    return std::min(extent, wanted);
+}
+
+// Probes a value callback of the loaded module as the host would call it.
+class LoadedProber : public Prober {
+public:
+    std::optional<double> value_callback(uint32_t callback, uint32_t element, double value,
+                                         std::string &failure) override
+    {
+        double &slot = *at<double>(element + SOURCE_VALUE_FIELD);
+        const double kept = slot;
+        slot = value;
+        const CheckedResult r = call_checked(at<const void>(callback), { element }, true);
+        slot = kept;
+        if (r.stack_delta) {
+            failure = "value callback: not an FSAPI routine, stack off by " + std::to_string(r.stack_delta) + " bytes";
+            return std::nullopt;
+        }
+        return r.st0;
+    }
+};
+
 } // namespace
 
-Module::Module(const std::string &path) : path_(path)
+MappedImage mapped_image(HMODULE module)
+{
+    const auto base = reinterpret_cast<uintptr_t>(module);
+    // The headers as far as the first mapped pages reach; the section table
+    // inside them says where the rest lies.
+    const size_t headers_extent = readable_extent(module, base, 0x10000);
+    const ImageLayout l = read_layout(reinterpret_cast<const uint8_t *>(base), headers_extent);
+    if (l.headers_size > headers_extent)
+        throw Error("the headers reach past the pages mapped for them");
+    std::vector<MappedSection> sections;
+    sections.push_back({ "(headers)", uint32_t(base), l.headers_size, SECTION_READ, reinterpret_cast<const uint8_t *>(base) });
+    for (const SectionHeader &s : l.sections) {
+        MappedSection m{ s.name, uint32_t(base + s.rva), s.virtual_size, s.flags,
+                         reinterpret_cast<const uint8_t *>(base + s.rva) };
+        // What the section table claims counts only where pages back it.
+        if (readable_extent(module, base + s.rva, s.virtual_size) < s.virtual_size)
+            m.flags &= ~SECTION_READ;
+        sections.push_back(m);
+    }
+    return MappedImage(uint32_t(base), l.image_size, std::move(sections));
+}
+
+Validation validate_loaded(HMODULE module, const std::string &path, bool stop_at_unusable)
+{
+    ValidateOptions options;
+    options.file_stem = file_stem(path);
+    options.known_tokens = Simulator().tokens();
+    options.stop_at_unusable = stop_at_unusable;
+    LoadedProber prober;
+    options.prober = &prober;
+    try {
+        return validate(mapped_image(module), options);
+    } catch (const Error &e) {
+        Validation v;
+        v.findings.push_back({ &rule("image-headers"), "module", e.what() });
+        return v;
+    }
+}
+
+HMODULE load_library(const std::string &path)
 {
     // A broken file must not raise a system dialog box under the host.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    handle_ = LoadLibraryA(path.c_str());
-    if (!handle_)
-        throw Error(path + ": cannot be loaded as a module: " + system_message(GetLastError()));
+    HMODULE handle = LoadLibraryA(path.c_str());
+    if (!handle)
+        throw Error("cannot be loaded as a module: " + system_message(GetLastError()));
+    return handle;
+}
+
+Module::Module(const std::string &path) : path_(path)
+{
     try {
-        check();
+        handle_ = load_library(path);
     } catch (const Error &e) {
-        FreeLibrary(handle_);
         throw Error(path + ": " + e.what());
     }
-    imports_->entry[0].panels = host_services();
-    if (linkage_->module_init) {
+    Validation v = validate_loaded(handle_, path, true);
+    if (const Finding *f = v.first_unusable()) {
+        FreeLibrary(handle_);
+        throw Error(finding_line(path, *f));
+    }
+    model_ = std::move(v.model);
+    *at<PANELS *>(model_.import_table + IMPORT_PANELS_FIELD) = host_services();
+    if (model_.module_init) {
         try {
-            call_fsapi("module_init", reinterpret_cast<const void *>(linkage_->module_init), {});
+            call_fsapi("module_init", at<const void>(model_.module_init), {});
         } catch (const Error &e) {
             FreeLibrary(handle_);
             throw Error(path + ": " + e.what());
@@ -53,9 +186,9 @@ Module::Module(const std::string &path) : path_(path)
 
 Module::~Module()
 {
-    if (linkage_->module_deinit) {
+    if (model_.module_deinit) {
         try {
-            call_fsapi("module_deinit", reinterpret_cast<const void *>(linkage_->module_deinit), {});
+            call_fsapi("module_deinit", at<const void>(model_.module_deinit), {});
         } catch (const Error &e) {
             fprintf(stderr, "%s: %s\n", path_.c_str(), e.what());
         }
@@ -63,68 +196,25 @@ Module::~Module()
     FreeLibrary(handle_);
 }
 
-bool Module::holds(const void *address, size_t size) const
+Image load_bitmap(HMODULE module, UINT32 resource_id)
 {
-    const uintptr_t base = reinterpret_cast<uintptr_t>(handle_);
-    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
-    return a >= base && a - base <= image_size_ && size <= image_size_ - (a - base);
-}
-
-void Module::check()
-{
-    // The image's extent, from its own PE headers, bounds every record we read.
-    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(handle_);
-    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS32 *>(reinterpret_cast<const uint8_t *>(handle_) +
-                                                                  dos->e_lfanew);
-    image_size_ = nt->OptionalHeader.SizeOfImage;
-
-    linkage_ = reinterpret_cast<MODULE_LINKAGE *>(reinterpret_cast<void *>(GetProcAddress(handle_, "Linkage")));
-    if (!linkage_)
-        throw Error("not a gauge module: it exports no Linkage record");
-    imports_ = reinterpret_cast<MODULE_IMPORT *>(reinterpret_cast<void *>(GetProcAddress(handle_, "ImportTable")));
-    if (!imports_)
-        throw Error("not a gauge module: it exports no ImportTable record");
-    if (!holds(linkage_, sizeof *linkage_) || !holds(imports_, sizeof *imports_))
-        throw Error("Linkage or ImportTable lies outside the module");
-    if (linkage_->module_id != MODULE_ID)
-        throw Error("module id " + hex(linkage_->module_id) + ", expected " + hex(MODULE_ID));
-    if (linkage_->module_version != MODULE_VERSION)
-        throw Error("module version " + hex(linkage_->module_version) + ", expected " + hex(MODULE_VERSION));
-    if (imports_->entry[0].import_id != IMPORT_ID_PANELS)
-        throw Error("first import entry " + hex(imports_->entry[0].import_id) + ", expected " + hex(IMPORT_ID_PANELS));
-    for (MODULE_ROUTINE r : { linkage_->module_init, linkage_->module_deinit })
-        if (r && !holds(reinterpret_cast<const void *>(r), 1))
-            throw Error("module_init or module_deinit lies outside the module");
-
-    GAUGEHDR *header = linkage_->gauge_table[0];
-    if (!header)
-        throw Error("the gauge table holds no gauge header");
-    if (linkage_->gauge_table[1])
-        throw Error("the gauge table holds more than one gauge header");
-    if (!holds(header, sizeof *header))
-        throw Error("the gauge header lies outside the module");
-    if (header->gauge_header_version != GAUGE_HEADER_VERSION)
-        throw Error("gauge header version " + std::to_string(header->gauge_header_version) + ", expected " +
-                    std::to_string(GAUGE_HEADER_VERSION));
-    if (!header->elements_list)
-        throw Error("the gauge header has no element list");
-    if (!holds(header->elements_list, sizeof *header->elements_list))
-        throw Error("the gauge header's element list lies outside the module");
-    if (!*header->elements_list)
-        throw Error("the gauge header's element list holds no root element");
-    const void *routines[] = {
-        reinterpret_cast<const void *>(header->query_routine),
-        reinterpret_cast<const void *>(header->install_routine),
-        reinterpret_cast<const void *>(header->initialize_routine),
-        reinterpret_cast<const void *>(header->update_routine),
-        reinterpret_cast<const void *>(header->generate_routine),
-        reinterpret_cast<const void *>(header->draw_routine),
-        reinterpret_cast<const void *>(header->kill_routine),
-        reinterpret_cast<const void *>(header->gauge_callback),
-    };
-    for (const void *r : routines)
-        if (r && !holds(r, 1))
-            throw Error("a lifecycle routine or the service callback lies outside the module");
+    const MappedImage image = mapped_image(module);
+    std::vector<uint8_t> headers(image.sections().front().size);
+    image.read(image.base(), headers.data(), uint32_t(headers.size()));
+    const ImageLayout l = read_layout(headers.data(), headers.size());
+    for (const Resource &r : read_resources(image, l.resource_rva, l.resource_size)) {
+        if (r.type != uint32_t(uintptr_t(RT_BITMAP)) || r.id != resource_id)
+            continue;
+        std::vector<uint8_t> data(r.size);
+        if (!image.read(r.address, data.data(), r.size))
+            throw Error("bitmap " + hex(resource_id) + " cannot be read");
+        try {
+            return decode_dib(data.data(), data.size());
+        } catch (const Error &e) {
+            throw Error("bitmap " + hex(resource_id) + ": " + e.what());
+        }
+    }
+    throw Error("bitmap " + hex(resource_id) + " is missing from the module's resources");
 }
 
 } // namespace panelhost

@@ -6,6 +6,7 @@
 #define HOST_PANELHOST_H
 
 #include "gauge_records.h"
+#include "validator.h"
 
 #include <stddef.h>
 #include <stdio.h>
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace panelhost {
-
-// Any failure of a module or its data, as one line naming what is wrong.
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The colour channels of a pixel; pure black there is the transparent key colour.
 constexpr uint32_t RGB_MASK = 0x00FFFFFF;
@@ -37,24 +32,8 @@ inline std::string hex(uint32_t v)
 // Seconds on a steady clock, for frame pacing and benchmarks.
 double seconds_now();
 
-// A picture, 0xAARRGGBB per pixel (not premultiplied), rows top down.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    Image() = default;
-    Image(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
-    uint32_t &at(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-// Decodes a device-independent bitmap as a bitmap resource holds it: a
-// BITMAPINFOHEADER, for 8 bits a colour table, then bottom-up rows padded to
-// 4 bytes; uncompressed, one plane, 24 or 8 bits. Every pixel comes out opaque.
-// Throws Error on anything else; never reads outside data[0, size).
-Image decode_dib(const uint8_t *data, size_t size);
-// The bitmap resource resource_id of a module, under whatever language it stands.
+// The bitmap resource resource_id of a loaded module, read through the
+// validator's checked view of it, under whatever language it stands.
 Image load_bitmap(HMODULE module, UINT32 resource_id);   // throws Error
 
 struct KeyEvent {
@@ -75,6 +54,7 @@ public:
     const std::vector<KeyEvent> &events() const { return events_; }
     // Token and value of every variable, in token order.
     std::vector<std::pair<MODULE_VAR_TOKEN, FLOAT64>> variables() const;
+    std::vector<MODULE_VAR_TOKEN> tokens() const;
 
 private:
     struct Variable {
@@ -85,8 +65,20 @@ private:
     std::vector<KeyEvent> events_;
 };
 
-// One loaded module file. Loading checks everything a host relies on and
-// throws Error("<file>: <what is wrong>") otherwise; never crashes on a bad file.
+// Loads a module file through the system's loader, with no dialog box for a
+// broken one; throws Error("cannot be loaded as a module: <why>").
+HMODULE load_library(const std::string &path);
+// The loaded module seen through its own section table, every section
+// readable only where the system mapped readable pages for it.
+MappedImage mapped_image(HMODULE module);   // throws Error when the headers do not hold
+// Every finding of the validator on a loaded module, value callbacks probed;
+// with stop_at_unusable, up to the first that makes it unusable.
+Validation validate_loaded(HMODULE module, const std::string &path, bool stop_at_unusable);
+
+// One loaded module file. Loading validates it and refuses it, with Error
+// "<file>: <record>: <what is wrong> [<rule>]", at the first finding that
+// makes it unusable; then the host writes its service table into ImportTable
+// and calls module_init. Never crashes on a bad file.
 class Module {
 public:
     explicit Module(const std::string &path);
@@ -96,18 +88,13 @@ public:
 
     const std::string &path() const { return path_; }
     HMODULE handle() const { return handle_; }
-    MODULE_LINKAGE *linkage() const { return linkage_; }
-    GAUGEHDR *header() const { return linkage_->gauge_table[0]; }
-    // Whether [address, address + size) lies inside the loaded module image.
-    bool holds(const void *address, size_t size) const;
+    // The host's copies of the module's records and bitmaps.
+    const Model &model() const { return model_; }
 
 private:
-    void check();
     std::string path_;
     HMODULE handle_ = nullptr;
-    size_t image_size_ = 0;
-    MODULE_LINKAGE *linkage_ = nullptr;
-    MODULE_IMPORT *imports_ = nullptr;
+    Model model_;
 };
 
 // The mouse actions a pilot can make.
@@ -138,8 +125,8 @@ public:
     bool click(int x, int y, MouseAction action);
     SINT32 cursor_at(int x, int y) const;   // CURSOR_NONE where no child area lies
 
-    ELEMENT_HEADER *root() const;
-    ELEMENT_HEADER *dynamic_element() const;  // the needle or icon over the root
+    const Model &model() const;
+    const ElementModel *dynamic_element() const;  // the needle or icon over the root
     int width() const;
     int height() const;
     // What the last update gave the dynamic element: the displayed value, and
@@ -179,7 +166,7 @@ public:
     Gauge &gauge(size_t k) { return *gauges_[k].gauge; }
     const Gauge &gauge(size_t k) const { return *gauges_[k].gauge; }
     const Module &module_of(size_t k) const { return *gauges_[k].module; }
-    PIXPOINT place(size_t k) const { return gauges_[k].place; }
+    Point place(size_t k) const { return gauges_[k].place; }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -195,7 +182,7 @@ private:
     struct Placed {
         Module *module;
         std::unique_ptr<Gauge> gauge;
-        PIXPOINT place;
+        Point place;
     };
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<Placed> gauges_;
@@ -204,16 +191,17 @@ private:
 
 // Scale math, as the host applies it.
 // Bearing of pt from pivot: degrees clockwise from 12 o'clock, in [0, 360).
-double bearing(PIXPOINT pivot, PIXPOINT pt);
-// Bearing at which the needle stands for a displayed value: each entry's angle
-// is the bearing of its point, the angle runs clockwise from one entry to the
-// next, linearly in the value; outside the table it rests on the nearer end,
-// and a value that is not a number rests on the first entry.
-double needle_bearing(const ELEMENT_NEEDLE &needle, FLOAT64 value);
+double bearing(Point pivot, Point pt);
+inline double bearing(PIXPOINT pivot, PIXPOINT pt) { return bearing(Point{ pivot.x, pivot.y }, Point{ pt.x, pt.y }); }
+// Bearing at which a needle stands for a displayed value: each entry's angle
+// is the bearing of its point from the pivot, the angle runs clockwise from
+// one entry to the next, linearly in the value; outside the table it rests on
+// the nearer end, and a value that is not a number rests on the first entry.
+double needle_bearing(const ElementModel &needle, FLOAT64 value);
 // Image an icon of switch type 3 shows for a displayed value: the nearest
 // image by rounding (halves away from zero), clamped to the images there are;
 // a value that is not a number shows image 0.
-UINT32 icon_picture(const ELEMENT_ICON &icon, FLOAT64 value);
+UINT32 icon_picture(const ElementModel &icon, FLOAT64 value);
 
 // Drawing. With key, pure black source pixels are transparent.
 void blit(Image &dst, const Image &src, int x, int y, bool key);
@@ -222,7 +210,7 @@ void composite(Image &dst, const Image &src, int x, int y);
 // Draws a needle bitmap (pointing to +x) turned to a bearing about its inner
 // point ofs, with that point on pivot of dst; anti-aliased, the key colour
 // filtered as fully transparent so that no dark fringe appears.
-void draw_needle(Image &dst, const Image &needle, PIXPOINT pivot, PIXPOINT ofs, double degrees, bool key);
+void draw_needle(Image &dst, const Image &needle, Point pivot, Point ofs, double degrees, bool key);
 
 void write_png(const Image &image, const std::string &path);   // throws Error
 

@@ -19,7 +19,7 @@ double normalised(double degrees)
 }
 } // namespace
 
-double bearing(PIXPOINT pivot, PIXPOINT pt)
+double bearing(Point pivot, Point pt)
 {
     // y grows downwards, so "up" is -y; atan2(x, -y) runs clockwise from 12 o'clock.
     const double dx = double(pt.x) - double(pivot.x);
@@ -27,30 +27,30 @@ double bearing(PIXPOINT pivot, PIXPOINT pt)
     return normalised(std::atan2(dx, -dy) * 180.0 / PI);
 }
 
-double needle_bearing(const ELEMENT_NEEDLE &needle, FLOAT64 value)
+double needle_bearing(const ElementModel &needle, FLOAT64 value)
 {
-    const NONLINEARITY *table = needle.nonlinearity_table;
-    const UINT32 n = needle.nonlinearity_table_size;
-    if (!table || n == 0)
+    const std::vector<ScaleEntry> &table = needle.scale;
+    const size_t n = table.size();
+    if (n == 0)
         return 0.0;
-    const PIXPOINT pivot = needle.header.position;
+    const Point pivot = needle.position;
     if (!(value > table[0].value))            // also NaN
-        return bearing(pivot, table[0].pt);
+        return bearing(pivot, table[0].point);
     if (value >= table[n - 1].value)
-        return bearing(pivot, table[n - 1].pt);
+        return bearing(pivot, table[n - 1].point);
     // The segment whose lower entry is at or below the value; a value on an
     // entry starts that entry's segment, so it lands exactly on its point.
-    UINT32 i = 0;
+    size_t i = 0;
     while (i + 2 < n && value >= table[i + 1].value)
         ++i;
-    const double from = bearing(pivot, table[i].pt);
-    const double to = bearing(pivot, table[i + 1].pt);
+    const double from = bearing(pivot, table[i].point);
+    const double to = bearing(pivot, table[i + 1].point);
     const double arc = normalised(to - from);     // clockwise, up to a full turn
     const double t = (value - table[i].value) / (table[i + 1].value - table[i].value);
     return normalised(from + arc * t);
 }
 
-UINT32 icon_picture(const ELEMENT_ICON &icon, FLOAT64 value)
+UINT32 icon_picture(const ElementModel &icon, FLOAT64 value)
 {
     const UINT32 count = icon.picture_count;
     if (count == 0 || !(value > 0.0))              // also NaN

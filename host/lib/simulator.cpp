@@ -52,6 +52,14 @@ void Simulator::trigger_key_event(UINT32 id, UINT32 value)
         set(GEAR_HANDLE_POSITION, get(GEAR_HANDLE_POSITION) == GEAR_UP ? GEAR_DOWN : GEAR_UP);
 }
 
+std::vector<MODULE_VAR_TOKEN> Simulator::tokens() const
+{
+    std::vector<MODULE_VAR_TOKEN> out;
+    for (const Variable &v : variables_)
+        out.push_back(v.token);
+    return out;
+}
+
 std::vector<std::pair<MODULE_VAR_TOKEN, FLOAT64>> Simulator::variables() const
 {
     std::vector<std::pair<MODULE_VAR_TOKEN, FLOAT64>> out;

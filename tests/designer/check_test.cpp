@@ -28,7 +28,7 @@ struct BrokenCase {
 // of the frame's); the checker must name the rule's record and say what is wrong.
 const BrokenCase BROKEN[] = {
     { "broken_not_module.gau", "module", "cannot be loaded" },
-    { "broken_header_version.gau", "module", "gauge header version 700" },
+    { "broken_header_version.gau", "gauge header", "gauge header version 700" },
     { "broken_linkage.gau", "Linkage", "module flags 0x1, expected 0" },
     { "broken_linkage.gau", "Linkage", "module priority 2, expected 0" },
     { "broken_linkage.gau", "ImportTable", "service table pointer is set in the module" },
@@ -46,7 +46,7 @@ const BrokenCase BROKEN[] = {
     { "broken_unended_failures.gau", "element 0x100", "failure list has no all-zero end" },
     { "broken_image_flags.gau", "element 0x1100", "image flags 0x81, expected 0x83" },
     { "broken_missing_bitmap.gau", "bitmap 0x1700", "missing" },
-    { "broken_icon_size.gau", "bitmap 0x101", "icon image 1 is 20x20, the background 41x41" },
+    { "broken_icon_size.gau", "bitmap 0x101", "icon image 1 of element 0x100 is 20x20, the background 41x41" },
     { "broken_scale_order.gau", "scale entry 2 of element 0x1100", "not above the previous entry's 20" },
     { "broken_scale_pivot.gau", "scale entry 1 of element 0x1100", "the needle's pivot" },
     { "broken_scale_off_face.gau", "scale entry 1 of element 0x1100", "transparent pixel of the face" },
@@ -126,9 +126,10 @@ TEST(CheckModules, PrintsALinePerFindingAndCountsTheFilesWithFindings)
     DeleteFileA(path);
     EXPECT_EQ(failed, 2);
     EXPECT_EQ(text, "broken_none.gau: ok\n"
-                    "broken_mouse_box.gau: mouse area 1: box (30, 4, 20, 10) reaches outside the background 41x41\n"
+                    "broken_mouse_box.gau: mouse area 1: box (30, 4, 20, 10) reaches outside the background 41x41 "
+                    "[mouse-box]\n"
                     "broken_hole.gau: bitmap 0x100: 13 pure black pixels inside the picture, not joined to its border "
-                    "(first at 27, 25): the panel would show through them\n");
+                    "(first at 27, 25): the panel would show through them [bitmap-surround]\n");
 }
 
 } // namespace

@@ -179,8 +179,7 @@ TEST_F(GearPanel, OddValuesPassThroughToTheHostsImageChoice)
             g.gauge.update();
             const FLOAT64 shown = g.gauge.displayed_value();
             EXPECT_EQ(std::memcmp(&shown, &v, sizeof v), 0) << "displayed " << shown;
-            const auto &icon = *reinterpret_cast<const ELEMENT_ICON *>(g.gauge.dynamic_element());
-            const UINT32 picture = panelhost::icon_picture(icon, v);
+            const UINT32 picture = panelhost::icon_picture(*g.gauge.dynamic_element(), v);
             EXPECT_EQ(g.gauge.icon_picture_shown(), picture);
             EXPECT_TRUE(shows(g.gauge.draw(), composed(g.module, g.face, g.first + picture)));
         }

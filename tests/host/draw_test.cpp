@@ -27,8 +27,8 @@ Image bar_needle()
         n.at(x, 1) = WHITE;
     return n;
 }
-const PIXPOINT BAR_OFS = { 1, 1 };
-const PIXPOINT PIVOT = { 10, 10 };
+const panelhost::Point BAR_OFS = { 1, 1 };
+const panelhost::Point PIVOT = { 10, 10 };
 
 } // namespace
 

@@ -70,9 +70,9 @@ TEST(HostModule, EachMalformedModuleGivesItsError)
         { "malformed_header_version.dll", "gauge header version 799, expected 800" },
         { "malformed_truncated_bitmap.dll", "bitmap 0x1100: bitmap pixels truncated" },
         { "malformed_bitmap_depth.dll", "bitmap 0x100: bitmap depth 16 bits is not supported" },
-        { "malformed_missing_bitmap.dll", "bitmap 0x1100 is missing" },
+        { "malformed_missing_bitmap.dll", "bitmap 0x1100: is missing" },
         { "malformed_token.dll", "element 0x1100: bound to unknown variable token 9999" },
-        { "malformed_callback.dll", "value callback of element 0x1200: not an FSAPI routine, stack off by -4 bytes" },
+        { "malformed_callback.dll", "element 0x1200: value callback: not an FSAPI routine, stack off by -4 bytes" },
     };
     for (const Case &c : cases) {
         const std::string error = error_running(c.file);

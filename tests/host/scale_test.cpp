@@ -16,13 +16,14 @@ const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double INF = std::numeric_limits<double>::infinity();
 const PIXPOINT PIVOT = { 100, 100 };
 
-ELEMENT_NEEDLE needle_with(NONLINEARITY *table, UINT32 size)
+// A needle as the host keeps it, on the given table.
+template <size_t N> panelhost::ElementModel needle_with(const NONLINEARITY (&table)[N])
 {
-    ELEMENT_NEEDLE n{};
-    n.header.element_type = ELEMENT_TYPE_NEEDLE;
-    n.header.position = PIVOT;
-    n.nonlinearity_table = table;
-    n.nonlinearity_table_size = size;
+    panelhost::ElementModel n;
+    n.type = ELEMENT_TYPE_NEEDLE;
+    n.position = { PIVOT.x, PIVOT.y };
+    for (const NONLINEARITY &e : table)
+        n.scale.push_back({ { e.pt.x, e.pt.y }, e.value });
     return n;
 }
 
@@ -49,7 +50,7 @@ TEST(Scale, RunsClockwiseAcrossMoreThanHalfATurn)
         { { 50, 150 }, 0.0, 0.0 },    // 225
         { { 100, 150 }, 4.0, 0.0 },   // 180
     };
-    const ELEMENT_NEEDLE n = needle_with(table, 2);
+    const panelhost::ElementModel n = needle_with(table);
     struct Case {
         double value, degrees;
     } cases[] = {
@@ -72,7 +73,7 @@ TEST(Scale, ValueAtAnEntryLandsExactlyOnItsPoint)
         { { 57, 149 }, 40.0, 0.0 },
         { { 61, 58 }, 55.0, 0.0 },
     };
-    const ELEMENT_NEEDLE n = needle_with(table, 5);
+    const panelhost::ElementModel n = needle_with(table);
     for (const NONLINEARITY &e : table)
         EXPECT_EQ(needle_bearing(n, e.value), bearing(PIVOT, e.pt)) << "value " << e.value;
     // Halfway along the third segment is halfway along its arc.
@@ -92,7 +93,8 @@ TEST(Scale, IconShowsTheNearestImageThereIs)
         { 1, 1.0, 0 },
     };
     for (const Case &c : cases) {
-        ELEMENT_ICON icon{};
+        panelhost::ElementModel icon;
+        icon.type = ELEMENT_TYPE_ICON;
         icon.switch_type = ICON_SWITCH_TYPE_SET_CUR_ICON;
         icon.picture_count = c.count;
         EXPECT_EQ(icon_picture(icon, c.value), c.picture) << c.count << " images, value " << c.value;
