@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Windows test programs under Wine
 # against the built modules, and the check that the committed artwork is
-# exactly what the generator draws. Installs whatever the machine is missing.
+# exactly what the generator draws. The test build also builds the modules a
+# second time in MSVC's ABI and compares the two (tests/msvc_abi). Installs
+# whatever the machine is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh

@@ -3,12 +3,58 @@
 # Builds one gauge module NAME.gau from the frame and the gauge's own sources
 # (records, callbacks, resource script). Modules are lean: no C or C++ runtime,
 # no exception tables, KERNEL32 only, and the two exported records only.
-set(GAUGE_COMPILE_OPTIONS
-  -Os -Wall -Wextra -Werror
-  -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -fno-stack-protector -fno-threadsafe-statics)
-set(GAUGE_LINK_OPTIONS
-  -nostdlib -nostartfiles -Wl,--entry,_DllMain@12 -Wl,--no-insert-timestamp -s)
+#
+# The same rules for both kinds of compiler: MinGW-w64's GCC (GNU options),
+# and Visual Studio's cl or clang's cl-compatible driver (MSVC options, see
+# cmake/clang-msvc-i686.cmake).
+if(MSVC)
+  # /Zl keeps the runtime library's name out of the objects, /GS- the security
+  # cookie's code; /arch:SSE2 is what cl does by default for x86 and clang
+  # would not. /Brepro: no time stamp in the file, as --no-insert-timestamp.
+  set(GAUGE_COMPILE_OPTIONS
+    /O1 /W4 /WX /Zl /GS- /GR- /EHs-c- /Zc:threadSafeInit- /arch:SSE2)
+  set(GAUGE_LINK_OPTIONS
+    /NODEFAULTLIB /ENTRY:DllMain /MANIFEST:NO /OPT:REF /OPT:ICF /Brepro)
+  # A Debug configuration's run-time checks need the C runtime, and cl
+  # refuses them next to /O1.
+  foreach(lang C CXX)
+    string(REGEX REPLACE "/RTC[1csu]*" "" CMAKE_${lang}_FLAGS_DEBUG "${CMAKE_${lang}_FLAGS_DEBUG}")
+  endforeach()
+else()
+  set(GAUGE_COMPILE_OPTIONS
+    -Os -Wall -Wextra -Werror
+    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -fno-stack-protector -fno-threadsafe-statics)
+  set(GAUGE_LINK_OPTIONS
+    -nostdlib -nostartfiles -Wl,--entry,_DllMain@12 -Wl,--no-insert-timestamp -s)
+endif()
+
+# KERNEL32: the import library of the Windows SDK, or of MinGW-w64; a cross
+# build in MSVC's ABI has neither and makes one of the functions the modules
+# call (cmake/kernel32-i686.def).
+if(MSVC AND CMAKE_CROSSCOMPILING)
+  set(GAUGE_KERNEL32 ${CMAKE_BINARY_DIR}/lib/kernel32.lib)
+  add_custom_command(OUTPUT ${GAUGE_KERNEL32}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lib
+    COMMAND ${CMAKE_DLLTOOL} -m i386 -k -d ${CMAKE_CURRENT_LIST_DIR}/kernel32-i686.def -l ${GAUGE_KERNEL32}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/kernel32-i686.def
+    VERBATIM)
+  add_custom_target(gauge_kernel32 DEPENDS ${GAUGE_KERNEL32})
+else()
+  set(GAUGE_KERNEL32 kernel32)
+endif()
+
+# What lists an object's sections for the load-time guard below.
+if(CMAKE_OBJDUMP)
+  set(GAUGE_OBJECT_DUMPER ${CMAKE_OBJDUMP})
+elseif(MSVC)
+  get_filename_component(compiler_dir ${CMAKE_CXX_COMPILER} DIRECTORY)
+  find_program(GAUGE_DUMPBIN dumpbin HINTS ${compiler_dir})
+  set(GAUGE_OBJECT_DUMPER ${GAUGE_DUMPBIN})
+endif()
+if(NOT GAUGE_OBJECT_DUMPER)
+  message(FATAL_ERROR "no objdump or dumpbin found: the gauge modules cannot be checked for load-time code")
+endif()
 
 function(add_gauge)
   cmake_parse_arguments(G "NO_DIST" "NAME;VARIANT" "SOURCES" ${ARGN})
@@ -19,7 +65,12 @@ function(add_gauge)
   target_include_directories(${G_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/frame)
   target_compile_options(${G_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_COMPILE_OPTIONS}>)
   target_link_options(${G_NAME} PRIVATE ${GAUGE_LINK_OPTIONS})
-  target_link_libraries(${G_NAME} PRIVATE kernel32)
+  target_link_libraries(${G_NAME} PRIVATE ${GAUGE_KERNEL32})
+  if(TARGET gauge_kernel32)
+    add_dependencies(${G_NAME} gauge_kernel32)
+  endif()
+  # Nothing of a runtime library is linked; static is the one that needs no DLL.
+  set_property(TARGET ${G_NAME} PROPERTY MSVC_RUNTIME_LIBRARY MultiThreaded)
   set_target_properties(${G_NAME} PROPERTIES PREFIX "" SUFFIX ".gau" OUTPUT_NAME ${G_NAME})
   # The include directories serve windres too: it finds the frame's version
   # script (above) and the gauge's bitmaps (here).
@@ -34,7 +85,7 @@ function(add_gauge)
     endif()
   endforeach()
   add_custom_command(TARGET ${G_NAME} PRE_LINK
-    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DMODULE=${G_NAME}
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${GAUGE_OBJECT_DUMPER} -DMODULE=${G_NAME}
       "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${G_NAME}>, >"
       -P ${CMAKE_SOURCE_DIR}/cmake/no_load_time_code.cmake
     VERBATIM)

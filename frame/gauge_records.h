@@ -11,6 +11,7 @@
 #include "gauge_codes.h"
 
 #include <windows.h>
+#include <stddef.h>
 #include <stdint.h>
 
 // Calling convention of every routine and callback the host calls, and of the
@@ -180,5 +181,146 @@ struct MODULE_IMPORT {
         PANELS *panels;               // written by the host
     } entry[2];
 };
+
+// ---------------------------------------------------------------- layout
+
+// Host and modules meet only in these bytes, and each side may come from a
+// different compiler (MinGW-w64's GCC, Visual Studio, clang in MSVC's ABI):
+// every size and offset the host reads, as 32-bit Windows lays them out, so
+// that a compiler or a change that moves one fails to build.
+static_assert(sizeof(void *) == 4, "the records are those of 32-bit Windows");
+
+#define GAUGE_RECORD_SIZE(record, size) \
+    static_assert(sizeof(record) == size, #record " is not " #size " bytes")
+#define GAUGE_RECORD_FIELD(record, field, offset) \
+    static_assert(offsetof(record, field) == offset, #record "." #field " is not at byte " #offset)
+
+GAUGE_RECORD_SIZE(PIXPOINT, 8);
+GAUGE_RECORD_FIELD(PIXPOINT, x, 0);
+GAUGE_RECORD_FIELD(PIXPOINT, y, 4);
+
+GAUGE_RECORD_SIZE(PIXBOX, 16);
+GAUGE_RECORD_FIELD(PIXBOX, x, 0);
+GAUGE_RECORD_FIELD(PIXBOX, y, 4);
+GAUGE_RECORD_FIELD(PIXBOX, width, 8);
+GAUGE_RECORD_FIELD(PIXBOX, height, 12);
+
+GAUGE_RECORD_SIZE(MODULE_VAR, 32);
+GAUGE_RECORD_FIELD(MODULE_VAR, id, 0);
+GAUGE_RECORD_FIELD(MODULE_VAR, var_ptr, 4);
+GAUGE_RECORD_FIELD(MODULE_VAR, var_type, 8);
+GAUGE_RECORD_FIELD(MODULE_VAR, var_value, 16);
+GAUGE_RECORD_FIELD(MODULE_VAR, var_old, 24);
+
+GAUGE_RECORD_SIZE(FAILURE_RECORD, 8);
+GAUGE_RECORD_FIELD(FAILURE_RECORD, failure_key, 0);
+GAUGE_RECORD_FIELD(FAILURE_RECORD, failure_action, 4);
+
+GAUGE_RECORD_SIZE(NONLINEARITY, 24);
+GAUGE_RECORD_FIELD(NONLINEARITY, pt, 0);
+GAUGE_RECORD_FIELD(NONLINEARITY, value, 8);
+GAUGE_RECORD_FIELD(NONLINEARITY, degrees, 16);
+
+GAUGE_RECORD_SIZE(ELEMENT_HEADER, 60);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, element_type, 0);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, resource_id, 4);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, position, 8);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, previous_position, 16);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, ofs, 24);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, gauge_header, 32);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, previous_element, 36);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, next_element, 40);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, failure_systems, 44);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, image_flags, 48);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, aircraft_special_instrumentation, 52);
+GAUGE_RECORD_FIELD(ELEMENT_HEADER, reserved, 56);
+
+GAUGE_RECORD_SIZE(ELEMENT_STATIC_IMAGE, 68);
+GAUGE_RECORD_FIELD(ELEMENT_STATIC_IMAGE, header, 0);
+GAUGE_RECORD_FIELD(ELEMENT_STATIC_IMAGE, image_data, 60);
+GAUGE_RECORD_FIELD(ELEMENT_STATIC_IMAGE, host_data, 64);
+
+GAUGE_RECORD_SIZE(ELEMENT_NEEDLE, 144);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, header, 0);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, source_var, 64);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, update_cb, 96);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, nonlinearity_table, 100);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, nonlinearity_table_size, 104);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, max_degrees_per_tick, 112);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, needle_value, 120);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, needle_degrees, 128);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, image_data, 136);
+GAUGE_RECORD_FIELD(ELEMENT_NEEDLE, host_data, 140);
+
+GAUGE_RECORD_SIZE(ELEMENT_ICON, 136);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, header, 0);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, source_var, 64);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, update_cb, 96);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, switch_type, 100);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, picture_count, 104);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, scroll_x, 108);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, scroll_y, 112);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, current_picture, 116);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, icon_value, 120);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, image_data, 128);
+GAUGE_RECORD_FIELD(ELEMENT_ICON, host_data, 132);
+
+GAUGE_RECORD_SIZE(MOUSERECT, 44);
+GAUGE_RECORD_FIELD(MOUSERECT, rect_type, 0);
+GAUGE_RECORD_FIELD(MOUSERECT, relative_box, 4);
+GAUGE_RECORD_FIELD(MOUSERECT, cursor, 20);
+GAUGE_RECORD_FIELD(MOUSERECT, help_id, 24);
+GAUGE_RECORD_FIELD(MOUSERECT, mouse_flags, 28);
+GAUGE_RECORD_FIELD(MOUSERECT, event_id, 32);
+GAUGE_RECORD_FIELD(MOUSERECT, mouse_function, 36);
+GAUGE_RECORD_FIELD(MOUSERECT, api_data, 40);
+
+GAUGE_RECORD_SIZE(GAUGEHDR, 88);
+GAUGE_RECORD_FIELD(GAUGEHDR, gauge_header_version, 0);
+GAUGE_RECORD_FIELD(GAUGEHDR, gauge_name, 4);
+GAUGE_RECORD_FIELD(GAUGEHDR, elements_list, 8);
+GAUGE_RECORD_FIELD(GAUGEHDR, query_routine, 12);
+GAUGE_RECORD_FIELD(GAUGEHDR, install_routine, 16);
+GAUGE_RECORD_FIELD(GAUGEHDR, initialize_routine, 20);
+GAUGE_RECORD_FIELD(GAUGEHDR, update_routine, 24);
+GAUGE_RECORD_FIELD(GAUGEHDR, generate_routine, 28);
+GAUGE_RECORD_FIELD(GAUGEHDR, draw_routine, 32);
+GAUGE_RECORD_FIELD(GAUGEHDR, kill_routine, 36);
+GAUGE_RECORD_FIELD(GAUGEHDR, size_x_mm, 40);
+GAUGE_RECORD_FIELD(GAUGEHDR, size_y_mm, 44);
+GAUGE_RECORD_FIELD(GAUGEHDR, x_adjust, 48);
+GAUGE_RECORD_FIELD(GAUGEHDR, y_adjust, 56);
+GAUGE_RECORD_FIELD(GAUGEHDR, position, 64);
+GAUGE_RECORD_FIELD(GAUGEHDR, mouse_rect, 72);
+GAUGE_RECORD_FIELD(GAUGEHDR, gauge_callback, 76);
+GAUGE_RECORD_FIELD(GAUGEHDR, host_data, 80);
+
+GAUGE_RECORD_SIZE(PANELS, 32);
+GAUGE_RECORD_FIELD(PANELS, element_list_query, 0);
+GAUGE_RECORD_FIELD(PANELS, element_list_install, 4);
+GAUGE_RECORD_FIELD(PANELS, element_list_initialize, 8);
+GAUGE_RECORD_FIELD(PANELS, element_list_update, 12);
+GAUGE_RECORD_FIELD(PANELS, element_list_generate, 16);
+GAUGE_RECORD_FIELD(PANELS, element_list_plot, 20);
+GAUGE_RECORD_FIELD(PANELS, element_list_kill, 24);
+GAUGE_RECORD_FIELD(PANELS, trigger_key_event, 28);
+
+GAUGE_RECORD_SIZE(MODULE_LINKAGE, 32);
+GAUGE_RECORD_FIELD(MODULE_LINKAGE, module_id, 0);
+GAUGE_RECORD_FIELD(MODULE_LINKAGE, module_init, 4);
+GAUGE_RECORD_FIELD(MODULE_LINKAGE, module_deinit, 8);
+GAUGE_RECORD_FIELD(MODULE_LINKAGE, flags, 12);
+GAUGE_RECORD_FIELD(MODULE_LINKAGE, module_priority, 16);
+GAUGE_RECORD_FIELD(MODULE_LINKAGE, module_version, 20);
+GAUGE_RECORD_FIELD(MODULE_LINKAGE, gauge_table, 24);
+
+GAUGE_RECORD_SIZE(MODULE_IMPORT, 16);
+GAUGE_RECORD_FIELD(MODULE_IMPORT, entry[0].import_id, 0);
+GAUGE_RECORD_FIELD(MODULE_IMPORT, entry[0].panels, 4);
+GAUGE_RECORD_FIELD(MODULE_IMPORT, entry[1].import_id, 8);
+GAUGE_RECORD_FIELD(MODULE_IMPORT, entry[1].panels, 12);
+
+#undef GAUGE_RECORD_SIZE
+#undef GAUGE_RECORD_FIELD
 
 #endif

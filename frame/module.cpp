@@ -28,3 +28,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
 {
     return TRUE;
 }
+
+#if defined(_MSC_VER)
+// In MSVC's ABI every object that uses floating point refers to this symbol,
+// which the C runtime would define; a module links none.
+extern "C" int _fltused = 0;
+#endif

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# One-time machine set-up shared by build.sh and test.sh: the cross compilers,
+# One-time machine set-up shared by build.sh and test.sh: the cross compilers
+# (MinGW-w64's, and clang and lld for the modules' MSVC-ABI build),
 # 32-bit Wine, the native libraries of the artwork generator, and a Wine prefix
 # of the project's own. Safe to run again; it only does what is missing.
 set -euo pipefail
@@ -8,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 need_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 
 packages=(cmake make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
+          clang-14 clang-tools-14 lld-16 llvm-14
           wine wine32:i386 googletest libstb-dev libcli11-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
           python3)
 
