@@ -1,8 +1,19 @@
 // The checked call: the call goes through checked_call_frame.cpp, which keeps
 // the stack pointer aside, so whatever the callee does to the stack, the host
 // gets its own stack back and learns by how much the callee was off.
+//
+// A fault while a call is in progress (an access violation, an illegal
+// instruction, a stack overflow, ... inside module code or inside a system
+// call the module made) ends that call: a vectored exception handler sees it
+// first, notes it in the call's frame and resumes the host right after the
+// call with its own stack; an exception nobody handles reaches the same end
+// through the unhandled-exception filter. A call that never returns is ended
+// by the watchdog, which ends the whole process with one line.
 #include "checked_call_frame.h"
 #include "panelhost.h"
+
+#include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -15,23 +26,266 @@ std::string off_by(const char *name, int32_t delta)
     return std::string(name) + ": not an FSAPI routine, stack off by " + std::to_string(delta) + " bytes";
 }
 
+// ---------------------------------------------------------------- faults
+
+DWORD call_thread = 0;                // the thread that calls into modules
+LPTOP_LEVEL_EXCEPTION_FILTER earlier_filter = nullptr;
+volatile LONG faults_contained = 0;
+
+bool is_fault(DWORD code)
+{
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_STACK_OVERFLOW:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_GUARD_PAGE:
+    case EXCEPTION_BREAKPOINT:
+    case EXCEPTION_SINGLE_STEP:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_INVALID_DISPOSITION:
+    case EXCEPTION_NONCONTINUABLE_EXCEPTION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The innermost call the handlers may end: one under way on the calling thread.
+CallFrame *resumable_call()
+{
+    CallFrame *f = panelhost_innermost_call;
+    if (!f || !f->resume || GetCurrentThreadId() != call_thread)
+        return nullptr;
+    return f;
+}
+
+LONG resume_after(CallFrame *f, const EXCEPTION_POINTERS *e)
+{
+    const EXCEPTION_RECORD *r = e->ExceptionRecord;
+    f->fault = r->ExceptionCode ? r->ExceptionCode : CALL_RETURNED_PAST_ARGUMENTS;
+    f->fault_address = uint32_t(reinterpret_cast<uintptr_t>(r->ExceptionAddress));
+    if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2) {
+        f->fault_access = uint32_t(r->ExceptionInformation[0]);
+        f->fault_target = uint32_t(r->ExceptionInformation[1]);
+    }
+    InterlockedIncrement(&faults_contained);
+    e->ContextRecord->Esp = f->saved_esp;
+    e->ContextRecord->Eip = f->resume;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// First chance, before any handler of the module's or the system's: a fault
+// of the module's own making is not theirs to handle.
+LONG CALLBACK on_fault(EXCEPTION_POINTERS *e)
+{
+    CallFrame *f = resumable_call();
+    if (!f || !is_fault(e->ExceptionRecord->ExceptionCode))
+        return EXCEPTION_CONTINUE_SEARCH;
+    return resume_after(f, e);
+}
+
+// Last chance: any exception nobody handled, raised while a call was under way.
+LONG WINAPI on_unhandled(EXCEPTION_POINTERS *e)
+{
+    if (CallFrame *f = resumable_call())
+        return resume_after(f, e);
+    return earlier_filter ? earlier_filter(e) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+void contain_faults()
+{
+    if (call_thread)
+        return;
+    call_thread = GetCurrentThreadId();
+    AddVectoredExceptionHandler(1, on_fault);
+    earlier_filter = SetUnhandledExceptionFilter(on_unhandled);
+}
+
+// ---------------------------------------------------------------- the watchdog
+
+// Every call into a module that starts while none is under way counts here;
+// the watchdog times the one under way by it.
+volatile LONG outermost_calls = 0;
+
+struct Watch {
+    DWORD limit_ms = 0;
+    HANDLE caller = nullptr;          // the thread that calls into modules
+    HANDLE out = nullptr;
+    char prefix[64] = "";
+};
+Watch watch;
+
+void append(char *line, size_t size, const char *text)
+{
+    const size_t used = strlen(line);
+    if (used + 1 < size)
+        strncat(line, text, size - used - 1);
+}
+
+// Runs while the calling thread is suspended inside the call, so the frame and
+// its names stay put; takes no lock the suspended thread might hold.
+[[noreturn]] void report_hang(const CallFrame *f)
+{
+    char seconds[16];
+    snprintf(seconds, sizeof seconds, "%lu", static_cast<unsigned long>((watch.limit_ms + 999) / 1000));
+    char line[1024] = "";
+    for (const char *part : { static_cast<const char *>(watch.prefix), f->file, ": ", f->record, ": ", f->name,
+                              ": did not return within ", static_cast<const char *>(seconds), " s [module-hang]\n" })
+        append(line, sizeof line, part ? part : "");
+    DWORD written = 0;
+    WriteFile(watch.out, line, DWORD(strlen(line)), &written, nullptr);
+    TerminateProcess(GetCurrentProcess(), 1);
+    for (;;)
+        Sleep(INFINITE);
+}
+
+DWORD WINAPI watchdog(LPVOID)
+{
+    constexpr DWORD TICK_MS = 100;
+    LONG seen = -1;
+    ULONGLONG since = 0;
+    for (;;) {
+        Sleep(TICK_MS);
+        const LONG serial = outermost_calls;
+        if (!panelhost_innermost_call) {
+            seen = -1;
+            continue;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (serial != seen) {
+            seen = serial;
+            since = now;
+            continue;
+        }
+        if (now - since < watch.limit_ms)
+            continue;
+        if (SuspendThread(watch.caller) == DWORD(-1))
+            continue;
+        if (const CallFrame *f = panelhost_innermost_call; f && outermost_calls == seen)
+            report_hang(f);
+        ResumeThread(watch.caller);
+    }
+}
+
 } // namespace
 
-CheckedResult call_checked(const void *routine, std::initializer_list<uint32_t> args, bool returns_float64)
+// ---------------------------------------------------------------- the calls
+
+WatchedScope::WatchedScope(const char *file, const char *record, const char *name) : frame_(new CallFrame{})
 {
+    if (!panelhost_innermost_call)
+        InterlockedIncrement(&outermost_calls);
+    frame_->file = file;
+    frame_->record = record;
+    frame_->name = name;
+    frame_->outer = panelhost_innermost_call;
+    panelhost_innermost_call = frame_;
+}
+
+WatchedScope::~WatchedScope()
+{
+    panelhost_innermost_call = frame_->outer;
+    delete frame_;
+}
+
+CheckedResult call_checked(const void *routine, std::initializer_list<uint32_t> args, bool returns_float64,
+                           const CallSite &site)
+{
+    contain_faults();
     CallFrame f{};
     f.routine = routine;
     f.args_end = args.begin() + args.size();
     f.count = uint32_t(args.size());
     f.padding = (16u - (f.count * 4u) % 16u) % 16u;
     f.want_float = returns_float64 ? 1u : 0u;
+    f.file = site.file;
+    f.record = site.record;
+    f.name = site.name;
+    if (!panelhost_innermost_call)
+        InterlockedIncrement(&outermost_calls);
     call_with_frame(&f);
-    return { f.eax, f.st0, f.stack_delta };
+    CheckedResult r{ f.eax, f.st0, f.stack_delta };
+    if (f.fault) {
+        r = CheckedResult{ 0, 0.0, 0 };
+        r.fault = f.fault;
+        r.fault_address = f.fault_address;
+        r.fault_access = f.fault_access;
+        r.fault_target = f.fault_target;
+    }
+    return r;
+}
+
+std::string fault_text(const CheckedResult &r)
+{
+    char buf[160];
+    const char *what = nullptr;
+    switch (r.fault) {
+    case EXCEPTION_ACCESS_VIOLATION: {
+        const char *access = r.fault_access == 1 ? "writing" : r.fault_access == 8 ? "executing" : "reading";
+        snprintf(buf, sizeof buf, "access violation %s 0x%08X at 0x%08X", access, unsigned(r.fault_target),
+                 unsigned(r.fault_address));
+        return buf;
+    }
+    case CALL_RETURNED_PAST_ARGUMENTS: return "returned through the stack above its arguments";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: what = "illegal instruction"; break;
+    case EXCEPTION_PRIV_INSTRUCTION: what = "privileged instruction"; break;
+    case EXCEPTION_STACK_OVERFLOW: what = "stack overflow"; break;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: what = "integer division by zero"; break;
+    case EXCEPTION_INT_OVERFLOW: what = "integer overflow"; break;
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: what = "array bounds exceeded"; break;
+    case EXCEPTION_DATATYPE_MISALIGNMENT: what = "misaligned data"; break;
+    case EXCEPTION_IN_PAGE_ERROR: what = "page that cannot be read in"; break;
+    case EXCEPTION_GUARD_PAGE: what = "guard page touched"; break;
+    case EXCEPTION_BREAKPOINT: what = "breakpoint"; break;
+    case EXCEPTION_SINGLE_STEP: what = "single step trap"; break;
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_UNDERFLOW: what = "floating-point exception"; break;
+    default: break;
+    }
+    if (what)
+        snprintf(buf, sizeof buf, "%s at 0x%08X", what, unsigned(r.fault_address));
+    else
+        snprintf(buf, sizeof buf, "exception 0x%08X at 0x%08X", unsigned(r.fault), unsigned(r.fault_address));
+    return buf;
+}
+
+int calls_faulted() { return int(faults_contained); }
+
+void watch_calls(double seconds, const std::string &prefix, bool to_stdout)
+{
+    if (watch.caller)
+        return;
+    contain_faults();
+    watch.limit_ms = DWORD(seconds * 1000.0);
+    snprintf(watch.prefix, sizeof watch.prefix, "%s", prefix.c_str());
+    watch.out = GetStdHandle(to_stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &watch.caller, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    CloseHandle(CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr));
 }
 
 uint32_t call_fsapi(const char *name, const void *routine, std::initializer_list<uint32_t> args)
 {
-    CheckedResult r = call_checked(routine, args, false);
+    CheckedResult r = call_checked(routine, args, false, { "", "", name });
+    if (r.fault)
+        throw Error(std::string(name) + ": " + fault_text(r));
     if (r.stack_delta != 0)
         throw Error(off_by(name, r.stack_delta));
     return r.eax;
@@ -39,7 +293,9 @@ uint32_t call_fsapi(const char *name, const void *routine, std::initializer_list
 
 FLOAT64 call_fsapi_float64(const char *name, const void *routine, std::initializer_list<uint32_t> args)
 {
-    CheckedResult r = call_checked(routine, args, true);
+    CheckedResult r = call_checked(routine, args, true, { "", "", name });
+    if (r.fault)
+        throw Error(std::string(name) + ": " + fault_text(r));
     if (r.stack_delta != 0)
         throw Error(off_by(name, r.stack_delta));
     return r.st0;

@@ -119,9 +119,9 @@ void Gauge::State::update(ELEMENT_HEADER *given)
         *at<FLOAT64>(e.address + SOURCE_OLD_VALUE_FIELD) = s.source;
         s.source = sim->get(e.token);
         *at<FLOAT64>(e.address + SOURCE_VALUE_FIELD) = s.source;
-        s.value = e.value_callback ? call_fsapi_float64(("value callback of " + name(e)).c_str(),
-                                                        at<const void>(e.value_callback), { e.address })
-                                   : s.source;
+        s.value = e.value_callback
+                      ? module->call_float64(name(e).c_str(), "value callback", e.value_callback, { e.address })
+                      : s.source;
         if (e.type == ELEMENT_TYPE_NEEDLE)
             s.degrees = needle_bearing(e, s.value);
         else
@@ -270,9 +270,11 @@ Gauge::Gauge(Module &module, Simulator &sim) : module_(module), sim_(sim), state
         run_stage(INITIALIZE, 0);
     } catch (const Error &e) {
         // Give back what the module may already hold for this instance.
-        try {
-            run_stage(KILL, 0);
-        } catch (const Error &) {
+        if (!module.faulted()) {
+            try {
+                run_stage(KILL, 0);
+            } catch (const Error &) {
+            }
         }
         throw Error(module.path() + ": " + e.what());
     }
@@ -280,12 +282,14 @@ Gauge::Gauge(Module &module, Simulator &sim) : module_(module), sim_(sim), state
 
 Gauge::~Gauge()
 {
-    if (closed_)
+    // A module that faulted runs no more of its code, kill routine included.
+    if (closed_ || module_.faulted())
         return;
     try {
         close();
-    } catch (const Error &e) {
-        fprintf(stderr, "%s\n", e.what());
+    } catch (const Error &) {
+        // Reported by close() when a command ends normally; here something
+        // else has already gone wrong and is being reported.
     }
 }
 
@@ -313,7 +317,7 @@ void Gauge::run_stage(int stage, UINT32 argument)
     Services::Drive drive(*state_);
     auto tell = [&](SINT32 service) {
         if (m.service_callback) {
-            call_fsapi("service callback", at<const void>(m.service_callback), { m.header, uint32_t(service), 0 });
+            module_.call("gauge header", "service callback", m.service_callback, { m.header, uint32_t(service), 0 });
             drive.rethrow();
         }
     };
@@ -321,9 +325,9 @@ void Gauge::run_stage(int stage, UINT32 argument)
     if (const uint32_t routine = m.routines[stage]) {
         const bool with_argument = stage == INSTALL || stage == GENERATE;
         if (with_argument)
-            call_fsapi(STAGE_ROUTINE_NAMES[stage], at<const void>(routine), { argument });
+            module_.call("gauge header", STAGE_ROUTINE_NAMES[stage], routine, { argument });
         else
-            call_fsapi(STAGE_ROUTINE_NAMES[stage], at<const void>(routine), {});
+            module_.call("gauge header", STAGE_ROUTINE_NAMES[stage], routine, {});
     } else {
         // A host default gauge: the host runs the stage's service itself.
         State &s = *state_;
@@ -387,7 +391,8 @@ bool Gauge::click(int x, int y, MouseAction action)
             sim_.trigger_key_event(area->event_id, 0);
         if (area->function) {
             PIXPOINT point = { x, y };
-            call_fsapi("mouse function", at<const void>(area->function), { word(&point), flags });
+            const std::string record = "mouse area " + std::to_string(area - state_->model->mouse.data());
+            module_.call(record.c_str(), "mouse function", area->function, { word(&point), flags });
             drive.rethrow();
         }
     } catch (const Error &e) {

@@ -10,6 +10,9 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace panelhost {
 
 // The records as compiled here and as the validator reads them out of a
@@ -51,12 +54,12 @@ namespace {
 
 std::string system_message(DWORD code)
 {
-    char buf[256] = {};
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
-                             sizeof buf, nullptr);
-    while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r' || buf[n - 1] == ' ' || buf[n - 1] == '.'))
+    wchar_t buf[256] = {};
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
+                             sizeof buf / sizeof buf[0], nullptr);
+    while (n > 0 && (buf[n - 1] == L'\n' || buf[n - 1] == L'\r' || buf[n - 1] == L' ' || buf[n - 1] == L'.'))
         buf[--n] = 0;
-    std::string text(buf, n);
+    std::string text = narrow(std::wstring(buf, n));
     // Some messages leave a slot for the file name, which our line already leads with.
     const size_t slot = text.find("%1");
     if (slot != std::string::npos)
@@ -90,24 +93,63 @@ size_t readable_extent(HMODULE module, uintptr_t address, size_t wanted)
     return std::min(extent, wanted);
 }
 
-// Probes a value callback of the loaded module as the host would call it.
+// What went wrong with a checked call, under its rule; nothing when it
+// returned as an FSAPI routine does.
+std::optional<std::pair<const Rule *, std::string>> call_failure(const CheckedResult &r)
+{
+    if (r.fault)
+        return std::make_pair(&rule("module-fault"), fault_text(r));
+    if (r.stack_delta)
+        return std::make_pair(&rule("callback-convention"),
+                              "not an FSAPI routine, stack off by " + std::to_string(r.stack_delta) + " bytes");
+    return std::nullopt;
+}
+
+// Probes a value callback of the loaded module as the host would call it. A
+// module that has faulted once runs no more of its code.
 class LoadedProber : public Prober {
 public:
-    std::optional<double> value_callback(uint32_t callback, uint32_t element, double value,
-                                         std::string &failure) override
+    LoadedProber(const std::string &path, bool &faulted) : path_(path), faulted_(faulted) {}
+
+    Probe value_callback(uint32_t callback, uint32_t element, double value, const std::string &record) override
     {
+        if (faulted_)
+            return { std::nullopt, &rule("module-fault"), "value callback: not called, the module faulted before" };
         double &slot = *at<double>(element + SOURCE_VALUE_FIELD);
         const double kept = slot;
         slot = value;
-        const CheckedResult r = call_checked(at<const void>(callback), { element }, true);
-        slot = kept;
-        if (r.stack_delta) {
-            failure = "value callback: not an FSAPI routine, stack off by " + std::to_string(r.stack_delta) + " bytes";
-            return std::nullopt;
-        }
-        return r.st0;
+        const CheckedResult r =
+            call_checked(at<const void>(callback), { element }, true, { path_.c_str(), record.c_str(), "value callback" });
+        if (r.fault)
+            faulted_ = true;
+        else
+            slot = kept;
+        if (const auto failure = call_failure(r))
+            return { std::nullopt, failure->first, "value callback: " + failure->second };
+        return { r.st0, nullptr, "" };
     }
+
+private:
+    const std::string &path_;
+    bool &faulted_;
 };
+
+Validation validate_with(HMODULE module, const std::string &path, bool stop_at_unusable, bool &faulted)
+{
+    ValidateOptions options;
+    options.file_stem = file_stem(path);
+    options.known_tokens = Simulator().tokens();
+    options.stop_at_unusable = stop_at_unusable;
+    LoadedProber prober(path, faulted);
+    options.prober = &prober;
+    try {
+        return validate(mapped_image(module), options);
+    } catch (const Error &e) {
+        Validation v;
+        v.findings.push_back({ &rule("image-headers"), "module", e.what() });
+        return v;
+    }
+}
 
 } // namespace
 
@@ -135,26 +177,19 @@ MappedImage mapped_image(HMODULE module)
 
 Validation validate_loaded(HMODULE module, const std::string &path, bool stop_at_unusable)
 {
-    ValidateOptions options;
-    options.file_stem = file_stem(path);
-    options.known_tokens = Simulator().tokens();
-    options.stop_at_unusable = stop_at_unusable;
-    LoadedProber prober;
-    options.prober = &prober;
-    try {
-        return validate(mapped_image(module), options);
-    } catch (const Error &e) {
-        Validation v;
-        v.findings.push_back({ &rule("image-headers"), "module", e.what() });
-        return v;
-    }
+    bool faulted = false;
+    return validate_with(module, path, stop_at_unusable, faulted);
 }
 
 HMODULE load_library(const std::string &path)
 {
     // A broken file must not raise a system dialog box under the host.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE handle = LoadLibraryA(path.c_str());
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
+    HMODULE handle = nullptr;
+    {
+        WatchedScope entry(path.c_str(), "module", "entry point, while the system loads it");
+        handle = LoadLibraryW(wide(path).c_str());
+    }
     if (!handle)
         throw Error("cannot be loaded as a module: " + system_message(GetLastError()));
     return handle;
@@ -167,33 +202,118 @@ Module::Module(const std::string &path) : path_(path)
     } catch (const Error &e) {
         throw Error(path + ": " + e.what());
     }
-    Validation v = validate_loaded(handle_, path, true);
-    if (const Finding *f = v.first_unusable()) {
-        FreeLibrary(handle_);
-        throw Error(finding_line(path, *f));
+    try {
+        Validation v = validate_with(handle_, path, true, faulted_);
+        if (const Finding *f = v.first_unusable())
+            throw Error(finding_line(path, *f));
+        model_ = std::move(v.model);
+        if (const std::optional<Finding> f = start())
+            throw Error(finding_line(path, *f));
+    } catch (...) {
+        release();
+        throw;
     }
+}
+
+Module::Module(const std::string &path, std::vector<Finding> &findings) : path_(path)
+{
+    try {
+        handle_ = load_library(path);
+    } catch (const Error &e) {
+        findings.push_back({ &rule("image-headers"), "module", e.what() });
+        return;
+    }
+    Validation v = validate_with(handle_, path, false, faulted_);
+    findings.insert(findings.end(), v.findings.begin(), v.findings.end());
+    if (!v.usable())
+        return;
     model_ = std::move(v.model);
+    if (const std::optional<Finding> f = start())
+        findings.push_back(*f);
+}
+
+std::optional<Finding> Module::start()
+{
     *at<PANELS *>(model_.import_table + IMPORT_PANELS_FIELD) = host_services();
     if (model_.module_init) {
-        try {
-            call_fsapi("module_init", at<const void>(model_.module_init), {});
-        } catch (const Error &e) {
-            FreeLibrary(handle_);
-            throw Error(path + ": " + e.what());
-        }
+        const CheckedResult r =
+            call_checked(at<const void>(model_.module_init), {}, false, { path_.c_str(), "Linkage", "module_init" });
+        faulted_ = faulted_ || r.fault;
+        if (const auto failure = call_failure(r))
+            return Finding{ failure->first, "Linkage", "module_init: " + failure->second };
     }
+    started_ = true;
+    return std::nullopt;
 }
 
 Module::~Module()
 {
-    if (model_.module_deinit) {
+    try {
+        close();
+    } catch (const Error &) {
+        // Reported by close() when a command ends normally; here something
+        // else has already gone wrong and is being reported.
+    }
+}
+
+void Module::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    const bool deinit = started_ && model_.module_deinit;
+    started_ = false;
+    if (deinit) {
         try {
-            call_fsapi("module_deinit", at<const void>(model_.module_deinit), {});
-        } catch (const Error &e) {
-            fprintf(stderr, "%s: %s\n", path_.c_str(), e.what());
+            call("Linkage", "module_deinit", model_.module_deinit, {});
+        } catch (...) {
+            release();
+            throw;
         }
     }
-    FreeLibrary(handle_);
+    release();
+}
+
+void Module::release()
+{
+    // After a fault the module's code, its entry point included, never runs again.
+    if (handle_ && !faulted_) {
+        WatchedScope entry(path_.c_str(), "module", "entry point, while the system releases it");
+        FreeLibrary(handle_);
+    }
+    handle_ = nullptr;
+}
+
+namespace {
+
+[[noreturn]] void fail(const char *record, const char *name, const std::pair<const Rule *, std::string> &failure)
+{
+    throw Error(std::string(record) + ": " + name + ": " + failure.second + " [" + failure.first->id + "]");
+}
+
+} // namespace
+
+CheckedResult Module::checked(const char *record, const char *name, uint32_t routine,
+                              std::initializer_list<uint32_t> args, bool returns_float64)
+{
+    if (faulted_)
+        fail(record, name, { &rule("module-fault"), "not called, the module faulted before" });
+    const CheckedResult r = call_checked(at<const void>(routine), args, returns_float64, { path_.c_str(), record, name });
+    faulted_ = faulted_ || r.fault;
+    if (const auto failure = call_failure(r))
+        fail(record, name, *failure);
+    return r;
+}
+
+uint32_t Module::call(const char *record, const char *name, uint32_t routine, std::initializer_list<uint32_t> args)
+{
+    return checked(record, name, routine, args, false).eax;
+}
+
+FLOAT64 Module::call_float64(const char *record, const char *name, uint32_t routine,
+                             std::initializer_list<uint32_t> args)
+{
+    return checked(record, name, routine, args, true).st0;
 }
 
 Image load_bitmap(HMODULE module, UINT32 resource_id)

@@ -60,6 +60,8 @@ void Panel::close()
 {
     for (Placed &p : gauges_)
         p.gauge->close();
+    for (auto &m : modules_)
+        m->close();
 }
 
 } // namespace panelhost

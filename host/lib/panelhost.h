@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +29,16 @@ inline std::string hex(uint32_t v)
     snprintf(buf, sizeof buf, "0x%X", unsigned(v));
     return buf;
 }
+
+// Text as the host keeps it (UTF-8, file names included) and as the system's
+// wide functions take it (UTF-16). Invalid sequences become U+FFFD.
+std::wstring wide(const std::string &utf8);
+std::string narrow(const std::wstring &utf16);
+// fopen for a UTF-8 file name, through the system's wide file functions.
+FILE *open_file(const std::string &path, const char *mode);
+// The program's own file, and its command line as UTF-8 arguments.
+std::string program_path();
+std::vector<std::string> command_line_arguments();
 
 // Seconds on a steady clock, for frame pacing and benchmarks.
 double seconds_now();
@@ -65,6 +76,62 @@ private:
     std::vector<KeyEvent> events_;
 };
 
+// Calls into a module that check the callee's calling convention: every
+// routine the host calls removes its own arguments (FSAPI), and a routine that
+// does not leaves the stack off by the bytes it failed to pop. Argument words
+// are pushed last first, as the compiler would. A fault inside the call
+// (inside the module's code or a system call it made) ends the call, and the
+// host goes on after it with its own stack and registers.
+struct CheckedResult {
+    uint32_t eax;                     // 32-bit result
+    FLOAT64 st0;                      // FLOAT64 result, when asked for; else 0
+    int32_t stack_delta;              // 0 = callee popped exactly its args
+    uint32_t fault = 0;               // 0: the callee returned; else the exception code that ended it
+    uint32_t fault_address = 0;       // where
+    uint32_t fault_access = 0;        // access violations: 0 read, 1 write, 8 execute
+    uint32_t fault_target = 0;        // and the address touched
+};
+// Who a call calls, for the line a fault or a hang is reported with: the
+// module file as the user named it, the record that holds the routine, and
+// what the routine is ("update routine", "value callback", "module_init").
+struct CallSite {
+    const char *file = "";
+    const char *record = "";
+    const char *name = "";
+};
+CheckedResult call_checked(const void *routine, std::initializer_list<uint32_t> args, bool returns_float64 = false,
+                           const CallSite &site = {});
+// What ended a faulted call: "access violation reading 0x00000000 at 0x6F701005".
+std::string fault_text(const CheckedResult &r);
+// How many calls have been ended by a fault in this process.
+int calls_faulted();
+// Throw Error("<name>: ... stack off by N bytes") on a mismatch, and
+// Error("<name>: <fault>") when the call faulted.
+uint32_t call_fsapi(const char *name, const void *routine, std::initializer_list<uint32_t> args);
+FLOAT64 call_fsapi_float64(const char *name, const void *routine, std::initializer_list<uint32_t> args);
+
+// Starts the watchdog: when one call into a module (with every call it makes
+// back into the host) has not returned after `seconds`, it writes
+// prefix + "<file>: <record>: <name>: did not return within N s [module-hang]"
+// to standard output or error and ends the process with exit status 1.
+void watch_calls(double seconds, const std::string &prefix, bool to_stdout);
+// Lets the watchdog time a stretch of system code that runs module code on
+// its own (the module's entry point, while the system loads or releases it).
+struct CallFrame;
+class WatchedScope {
+public:
+    WatchedScope(const char *file, const char *record, const char *name);
+    ~WatchedScope();
+    WatchedScope(const WatchedScope &) = delete;
+    WatchedScope &operator=(const WatchedScope &) = delete;
+
+private:
+    CallFrame *frame_;
+};
+
+// An argument word from a pointer.
+inline uint32_t word(const void *pointer) { return uint32_t(reinterpret_cast<uintptr_t>(pointer)); }
+
 // Loads a module file through the system's loader, with no dialog box for a
 // broken one; throws Error("cannot be loaded as a module: <why>").
 HMODULE load_library(const std::string &path);
@@ -78,11 +145,17 @@ Validation validate_loaded(HMODULE module, const std::string &path, bool stop_at
 // One loaded module file. Loading validates it and refuses it, with Error
 // "<file>: <record>: <what is wrong> [<rule>]", at the first finding that
 // makes it unusable; then the host writes its service table into ImportTable
-// and calls module_init. Never crashes on a bad file.
+// and calls module_init, and a module_init that faults or does not keep to
+// FSAPI is refused the same way. Never crashes on a bad file.
 class Module {
 public:
     explicit Module(const std::string &path);
-    ~Module();                        // module_deinit, FreeLibrary
+    // Checking: the whole walk, every finding added to findings, and the
+    // module started as loading starts it only when nothing makes it
+    // unusable (a start that fails adds its finding). Throws nothing for
+    // the module's faults.
+    Module(const std::string &path, std::vector<Finding> &findings);
+    ~Module();                        // close(), silently
     Module(const Module &) = delete;
     Module &operator=(const Module &) = delete;
 
@@ -91,10 +164,28 @@ public:
     // The host's copies of the module's records and bitmaps.
     const Model &model() const { return model_; }
 
+    // Calls a routine of the module through the checked call, naming it by
+    // the record that holds it; throws Error("<record>: <name>: <what went
+    // wrong> [<rule>]") when it faults or does not keep to FSAPI. Once a call
+    // has faulted, no more of the module's code runs: not its routines, not
+    // module_deinit, not its entry point (the module stays loaded).
+    uint32_t call(const char *record, const char *name, uint32_t routine, std::initializer_list<uint32_t> args);
+    FLOAT64 call_float64(const char *record, const char *name, uint32_t routine, std::initializer_list<uint32_t> args);
+    bool faulted() const { return faulted_; }
+    // Calls module_deinit and releases the module, reporting what goes wrong.
+    void close();
+
 private:
+    std::optional<Finding> start();
+    void release();
+    CheckedResult checked(const char *record, const char *name, uint32_t routine, std::initializer_list<uint32_t> args,
+                          bool returns_float64);
     std::string path_;
     HMODULE handle_ = nullptr;
     Model model_;
+    bool faulted_ = false;
+    bool started_ = false;            // module_init returned; module_deinit is due
+    bool closed_ = false;
 };
 
 // The mouse actions a pilot can make.
@@ -176,7 +267,7 @@ public:
     void draw(Image &onto, int x, int y, bool blend);
     // The gauge under a point of the panel, and the point in its own pixels.
     Gauge *at(int x, int y, int &gx, int &gy);
-    void close();                     // kills every gauge, reporting what goes wrong
+    void close();                     // kills every gauge and releases the modules, reporting what goes wrong
 
 private:
     struct Placed {
@@ -230,22 +321,6 @@ struct Bounds {
     int left = -1, top = -1, right = -1, bottom = -1;
 };
 Bounds drawn_bounds(const Image &image);
-
-// Calls into a module that check the callee's calling convention: every
-// routine the host calls removes its own arguments (FSAPI), and a routine that
-// does not leaves the stack off by the bytes it failed to pop. Argument words
-// are pushed last first, as the compiler would.
-struct CheckedResult {
-    uint32_t eax;                     // 32-bit result
-    FLOAT64 st0;                      // FLOAT64 result, when asked for; else 0
-    int32_t stack_delta;              // 0 = callee popped exactly its args
-};
-CheckedResult call_checked(const void *routine, std::initializer_list<uint32_t> args, bool returns_float64 = false);
-// Throw Error("<name>: ... stack off by N bytes") on a mismatch.
-uint32_t call_fsapi(const char *name, const void *routine, std::initializer_list<uint32_t> args);
-FLOAT64 call_fsapi_float64(const char *name, const void *routine, std::initializer_list<uint32_t> args);
-// An argument word from a pointer.
-inline uint32_t word(const void *pointer) { return uint32_t(reinterpret_cast<uintptr_t>(pointer)); }
 
 } // namespace panelhost
 

@@ -91,7 +91,7 @@ inline constexpr Rule RULES[] = {
     { .id = "callback-missing", .severity = Severity::advisory,
       .checks = "every needle and icon has a value callback" },
     { .id = "callback-convention", .severity = Severity::unusable,
-      .checks = "a value callback removes its own argument (FSAPI) and returns" },
+      .checks = "every routine and callback the host calls removes exactly its own arguments (FSAPI)" },
     { .id = "callback-range", .severity = Severity::advisory,
       .checks = "a needle's value callback gives a number on its scale table for every value a variable can hold" },
 
@@ -115,6 +115,8 @@ inline constexpr Rule RULES[] = {
       .checks = "every bitmap an element names is a bitmap resource of the module" },
     { .id = "bitmap-format", .severity = Severity::unusable,
       .checks = "bitmaps are uncompressed bottom-up 24- or 8-bit DIBs of at most 4096 x 4096, whole in their data" },
+    { .id = "bitmap-total", .severity = Severity::unusable,
+      .checks = "the bitmaps the elements name hold at most 32 Mi pixels together" },
     { .id = "bitmap-surround", .severity = Severity::advisory,
       .checks = "pure black stands only in one surround that reaches the picture's border" },
 
@@ -129,7 +131,23 @@ inline constexpr Rule RULES[] = {
       .checks = "every child area's box is not empty and lies on the background" },
     { .id = "mouse-function", .severity = Severity::advisory,
       .checks = "every child area has a mouse function and a mouse action that fires it" },
+
+    // ------------------------------------------------------------ running the module's code
+    { .id = "module-fault", .severity = Severity::unusable,
+      .checks = "no routine or callback the host calls faults (access violation, illegal instruction, stack "
+                "overflow, ...), in its own code or in a system call it makes" },
+    { .id = "module-hang", .severity = Severity::unusable,
+      .checks = "every routine and callback the host calls returns within the watchdog's limit (10 s)" },
 };
+
+// The rule with this id, or null; for ids that come from outside the program.
+inline const Rule *find_rule(std::string_view id)
+{
+    for (const Rule &r : RULES)
+        if (id == r.id)
+            return &r;
+    return nullptr;
+}
 
 // The rule with this id; a name that is not in the table does not compile.
 consteval const Rule &rule(std::string_view id)

@@ -549,6 +549,18 @@ private:
             add(rule("bitmap-format"), record, e.what());
             return nullptr;
         }
+        // Resources may share their data, so a small module can name far
+        // more pixels than it carries; the host keeps a copy of each.
+        pixels_ += uint64_t(decoded.width) * uint64_t(decoded.height);
+        if (pixels_ > Limits::bitmap_pixels) {
+            refused_bitmaps_.insert(id);
+            const uint64_t total = pixels_;
+            pixels_ -= uint64_t(decoded.width) * uint64_t(decoded.height);
+            add(rule("bitmap-total"), record,
+                "brings the bitmaps to " + std::to_string(total) + " pixels, more than the " +
+                    std::to_string(Limits::bitmap_pixels) + " the host keeps for a module");
+            return nullptr;
+        }
         const Image &image = m_.bitmaps.emplace(id, std::move(decoded)).first->second;
         if (!o_.stop_at_unusable) {
             int x = 0, y = 0;
@@ -719,15 +731,17 @@ private:
                            std::numeric_limits<double>::max(), -std::numeric_limits<double>::max() };
             }
             for (const double p : probes) {
-                std::string failure;
-                const std::optional<double> r = o_.prober->value_callback(e.value_callback, e.address, p, failure);
-                if (!r) {
-                    add(rule("callback-convention"), name, failure);
+                const Probe r = o_.prober->value_callback(e.value_callback, e.address, p, name);
+                if (!r.value) {
+                    add(*r.rule, name, r.failure);
+                    // A module that faulted runs no more of its code.
+                    if (r.rule == &rule("module-fault"))
+                        return;
                     break;
                 }
-                if (e.type == ELEMENT_TYPE_NEEDLE && !(*r >= first && *r <= last))
+                if (e.type == ELEMENT_TYPE_NEEDLE && !(*r.value >= first && *r.value <= last))
                     add(rule("callback-range"), name,
-                        "value callback gives " + number_text(*r) + " for " + number_text(p) +
+                        "value callback gives " + number_text(*r.value) + " for " + number_text(p) +
                             ", outside the scale table's " + number_text(first) + " to " + number_text(last));
             }
         }
@@ -745,6 +759,7 @@ private:
     std::set<uint32_t> visited_;
     std::set<uint32_t> refused_bitmaps_;
     std::vector<Region> regions_;
+    uint64_t pixels_ = 0;
 };
 
 size_t holes(const Image &image, int &first_x, int &first_y)

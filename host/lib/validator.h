@@ -245,12 +245,17 @@ constexpr uint32_t SOURCE_OLD_VALUE_FIELD = 88;  // and its value at the previou
 
 // Runs a value callback for the validator: stores value as the element's
 // current value and calls the callback with the element, as the host does at
-// an update. Returns the callback's result, or nothing with failure set.
+// an update. Gives the callback's result, or why the call failed (the rule
+// and a message that names the callback); record names the element.
+struct Probe {
+    std::optional<double> value;
+    const Rule *rule = nullptr;
+    std::string failure;
+};
 class Prober {
 public:
     virtual ~Prober() = default;
-    virtual std::optional<double> value_callback(uint32_t callback, uint32_t element, double value,
-                                                 std::string &failure) = 0;
+    virtual Probe value_callback(uint32_t callback, uint32_t element, double value, const std::string &record) = 0;
 };
 
 struct ValidateOptions {
@@ -278,6 +283,7 @@ struct Limits {
     static constexpr int children = 64;
     static constexpr int elements = 256;
     static constexpr uint32_t pictures = 64;
+    static constexpr uint64_t bitmap_pixels = uint64_t(32) << 20;   // all bitmaps together
     static constexpr uint32_t scale_entries = 256;
     static constexpr int mouse_records = 64;
     static constexpr int failure_records = 16;

@@ -1,7 +1,8 @@
-// The checked call: results come back, and a callee that does not remove
-// exactly its arguments is caught with the bytes it was off by.
+// The checked call: results come back, a callee that does not remove exactly
+// its arguments is caught with the bytes it was off by, and one that faults
+// or wrecks its stack ends its call and no more.
 #include <gtest/gtest.h>
-#include "panelhost.h"
+#include "checked_call_frame.h"
 #include "panelhost.h"
 
 using panelhost::call_checked;
@@ -44,4 +45,79 @@ TEST(CheckedCall, MismatchIsAnErrorNamingTheRoutine)
     } catch (const panelhost::Error &e) {
         EXPECT_STREQ(e.what(), "gauge_update: not an FSAPI routine, stack off by -8 bytes");
     }
+}
+
+// ---------------------------------------------------------------- faults
+
+namespace {
+
+uint32_t FSAPI illegal(uint32_t) { __builtin_trap(); }
+uint32_t FSAPI breakpoint(uint32_t)
+{
+    __asm__ volatile("int3");
+    return 0;
+}
+// Raised and handled by nobody: ends the call through the last-chance filter.
+uint32_t FSAPI raises(uint32_t)
+{
+    RaiseException(0xE0001234, 0, 0, nullptr);
+    return 0;
+}
+// Takes two words more than it was given and returns through what lies there.
+extern "C" __attribute__((naked)) void returns_past(void) { __asm__("addl $8, %esp\n\tret"); }
+// Calls back through the checked call into a routine that faults, as a module
+// routine calls a host service that calls a value callback.
+uint32_t inner_fault = 0;
+uint32_t FSAPI calls_a_fault(uint32_t a)
+{
+    inner_fault = call_checked(reinterpret_cast<const void *>(illegal), { a }).fault;
+    return a + 1;
+}
+
+} // namespace
+
+// Each call ends where the host resumes it, with what ended it; the caller's
+// stack is whole, and the next call runs as if nothing happened.
+TEST(CheckedCall, AFaultEndsTheCallAndTheHostGoesOn)
+{
+    struct Case {
+        const char *what;
+        const void *routine;
+        uint32_t fault;
+        const char *text;
+    } cases[] = {
+        { "illegal instruction", reinterpret_cast<const void *>(illegal), EXCEPTION_ILLEGAL_INSTRUCTION,
+          "illegal instruction at 0x" },
+        { "breakpoint", reinterpret_cast<const void *>(breakpoint), EXCEPTION_BREAKPOINT, "breakpoint at 0x" },
+        { "an exception nobody handles", reinterpret_cast<const void *>(raises), 0xE0001234,
+          "exception 0xE0001234 at 0x" },
+        { "a return past its arguments", reinterpret_cast<const void *>(returns_past), CALL_RETURNED_PAST_ARGUMENTS,
+          "returned through the stack above its arguments" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        volatile uint32_t guard = 0x5A5A5A5A;
+        const panelhost::CheckedResult r = call_checked(c.routine, { 7 }, false, { "m.gau", "record", c.what });
+        EXPECT_EQ(r.fault, c.fault);
+        EXPECT_EQ(panelhost::fault_text(r).rfind(c.text, 0), 0u) << panelhost::fault_text(r);
+        EXPECT_EQ(guard, 0x5A5A5A5Au);
+        EXPECT_EQ(call_fsapi_float64("half", reinterpret_cast<const void *>(half), { 5 }), 2.5);
+    }
+    try {
+        call_fsapi("gauge_update", reinterpret_cast<const void *>(illegal), { 1 });
+        FAIL() << "no error";
+    } catch (const panelhost::Error &e) {
+        EXPECT_EQ(std::string(e.what()).rfind("gauge_update: illegal instruction at 0x", 0), 0u) << e.what();
+    }
+}
+
+// A fault in a call made from inside another ends only the inner one.
+TEST(CheckedCall, AFaultInANestedCallEndsOnlyThatCall)
+{
+    inner_fault = 0;
+    const panelhost::CheckedResult r = call_checked(reinterpret_cast<const void *>(calls_a_fault), { 41 });
+    EXPECT_EQ(inner_fault, uint32_t(EXCEPTION_ILLEGAL_INSTRUCTION));
+    EXPECT_EQ(r.fault, 0u);
+    EXPECT_EQ(r.eax, 42u);
+    EXPECT_EQ(r.stack_delta, 0);
 }

@@ -1,7 +1,9 @@
 // The checked call's MSVC-dialect assembly (host/lib/checked_call_frame.cpp) as
 // the MSVC-ABI compiler builds it, run under Wine: a program with no C
 // runtime that calls routines of each convention through it and prints one
-// line per case; the exit code counts the cases that failed.
+// line per case; the exit code counts the cases that failed. A callee that
+// returns through the words above its arguments comes back through the resume
+// point, as a fault handler would bring it.
 #include "checked_call_frame.h"
 
 #include <windows.h>
@@ -18,6 +20,14 @@ double __stdcall half(uint32_t a) { return a / 2.0; }
 // Removes three words; called with two, it takes one of its caller's.
 uint32_t __stdcall three(uint32_t a, uint32_t, uint32_t) { return a; }
 uint32_t __stdcall nothing() { return 42; }
+// Takes two words more than it was given and returns through what lies there.
+__declspec(naked) void returns_past()
+{
+    __asm {
+        add esp, 8
+        ret
+    }
+}
 
 struct Case {
     const char *what;
@@ -28,14 +38,17 @@ struct Case {
     uint32_t eax;                     // expected, when no float is asked for
     double st0;                       // expected, when it is
     int32_t delta;
+    uint32_t fault;                   // what ended the call; 0: it returned
 };
 
 const Case CASES[] = {
-    { "stdcall, two words", reinterpret_cast<const void *>(difference), { 10, 3 }, 2, false, 7, 0, 0 },
-    { "cdecl, two words left behind", reinterpret_cast<const void *>(cdecl_difference), { 10, 3 }, 2, false, 7, 0, -8 },
-    { "stdcall taking a word too many", reinterpret_cast<const void *>(three), { 10, 3 }, 2, false, 10, 0, 4 },
-    { "stdcall, no words", reinterpret_cast<const void *>(nothing), {}, 0, false, 42, 0, 0 },
-    { "stdcall, double in st(0)", reinterpret_cast<const void *>(half), { 5 }, 1, true, 0, 2.5, 0 },
+    { "stdcall, two words", reinterpret_cast<const void *>(difference), { 10, 3 }, 2, false, 7, 0, 0, 0 },
+    { "cdecl, two words left behind", reinterpret_cast<const void *>(cdecl_difference), { 10, 3 }, 2, false, 7, 0, -8, 0 },
+    { "stdcall taking a word too many", reinterpret_cast<const void *>(three), { 10, 3 }, 2, false, 10, 0, 4, 0 },
+    { "stdcall, no words", reinterpret_cast<const void *>(nothing), {}, 0, false, 42, 0, 0, 0 },
+    { "stdcall, double in st(0)", reinterpret_cast<const void *>(half), { 5 }, 1, true, 0, 2.5, 0, 0 },
+    { "returns past its arguments, resumed", reinterpret_cast<const void *>(returns_past), { 1 }, 1, false, 0, 0, 0,
+      CALL_RETURNED_PAST_ARGUMENTS },
 };
 
 void say(const char *text)
@@ -72,14 +85,16 @@ bool run(const Case &c)
     f.want_float = c.want_float ? 1u : 0u;
     volatile uint32_t guard = 0x5A5A5A5A;
     panelhost::call_with_frame(&f);
-    const bool ok = f.stack_delta == c.delta && guard == 0x5A5A5A5Au &&
-                    (c.want_float ? f.st0 == c.st0 : f.eax == c.eax);
+    const bool ok = f.fault == c.fault && guard == 0x5A5A5A5Au && panelhost_innermost_call == nullptr &&
+                    (c.fault || (f.stack_delta == c.delta && (c.want_float ? f.st0 == c.st0 : f.eax == c.eax)));
     say(ok ? "ok   " : "FAIL ");
     say(c.what);
     say(": eax ");
     say_number(int32_t(f.eax));
     say(", stack off by ");
     say_number(f.stack_delta);
+    say(", fault ");
+    say_number(int32_t(f.fault));
     say("\r\n");
     return ok;
 }
