@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
+#include <algorithm>
 
 namespace panelhost::cli {
 
@@ -50,6 +50,15 @@ Image picture_of(Panel &panel)
 volatile uint64_t bench_sink;
 
 } // namespace
+
+double call_limit_seconds()
+{
+    constexpr double DEFAULT_SECONDS = 10.0;
+    const char *given = getenv("PANELHOST_CALL_SECONDS");
+    char *end = nullptr;
+    const double seconds = given ? strtod(given, &end) : 0.0;
+    return given && end != given && !*end && seconds > 0.0 && seconds <= 3600.0 ? seconds : DEFAULT_SECONDS;
+}
 
 int render(const Options &o)
 {
@@ -156,7 +165,14 @@ int check(const Options &o)
     }
     if (o.modules.empty())
         throw Usage("check takes one or more GAUGE.gau, or --list");
-    return check_modules(o.modules, stdout) ? EXIT_FAULT : 0;
+    if (o.in_process)
+        return check_modules(o.modules, stdout) ? EXIT_FAULT : 0;
+    ChildCheck child;
+    child.program = program_path();
+    child.arguments = { "check", "--in-process" };
+    // Generous: the watchdog ends a module's hanging call long before.
+    child.limit_seconds = std::max(60.0, 6.0 * call_limit_seconds());
+    return check_modules_apart(o.modules, stdout, child) ? EXIT_FAULT : 0;
 }
 
 int sweep(const Options &o)
@@ -171,12 +187,13 @@ int sweep(const Options &o)
         throw Usage("--token: unknown variable token " + std::to_string(s.token));
     Module module(o.gauge);
     const std::vector<Image> frames = sweep_frames(module, s);
+    module.close();
     const Font &font = Font::embedded();
     if (o.gif) {
         const std::vector<uint8_t> gif = encode_gif(labelled_frames(frames, s, font), GIF_FRAME_CENTISECONDS);
-        std::ofstream file(o.out, std::ios::binary);
-        file.write(reinterpret_cast<const char *>(gif.data()), std::streamsize(gif.size()));
-        if (!file)
+        FILE *file = open_file(o.out, "wb");
+        const bool written = file && fwrite(gif.data(), 1, gif.size(), file) == gif.size();
+        if (!file || fclose(file) != 0 || !written)
             throw Error(o.out + ": cannot write the GIF file");
     } else {
         write_png(contact_sheet(frames, s, font), o.out);

@@ -14,6 +14,10 @@ namespace panelhost::cli {
 constexpr int EXIT_FAULT = 1;         // a finding, or a module that cannot be loaded or drawn
 constexpr int EXIT_USAGE = 2;
 
+// How long one call into a module may take before the watchdog ends the
+// program; PANELHOST_CALL_SECONDS overrides it (the tests' hanging modules).
+double call_limit_seconds();
+
 // A command line the program cannot take, found after parsing (an unknown
 // token, a malformed --set); reported with the command's usage.
 struct Usage : std::runtime_error {
@@ -33,6 +37,7 @@ struct Options {
     bool hotspots = false;
     int x = 0, y = 0;
     bool list = false;
+    bool in_process = false;          // check: this process checks the files itself
     MODULE_VAR_TOKEN token = 0;
     double from = 0.0, to = 0.0;
     int steps = 0, columns = 0;

@@ -80,6 +80,8 @@ const Command COMMANDS[] = {
         .options = [](CLI::App &c, Options &o) {
             c.add_option("gauges", o.modules, "the gauge modules")->type_name("GAUGE.gau");
             c.add_flag("--list", o.list, "print every rule with its description");
+            // The program re-run for one file: the check of it, in this process.
+            c.add_flag("--in-process", o.in_process)->group("");
         },
         .run = check,
     },
@@ -113,7 +115,9 @@ const Command COMMANDS[] = {
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     CLI::App app("panelhost: loads gauge modules as the simulator's panel system would", "panelhost");
     app.require_subcommand(1);
@@ -131,6 +135,12 @@ int main(int argc, char **argv)
         return EXIT_USAGE;
     }
     CLI::App *chosen = app.get_subcommands().front();
+    // A module call that does not return ends the program with one line: on
+    // standard error, or, in a checking process, as one more finding.
+    if (options.in_process)
+        panelhost::watch_calls(call_limit_seconds(), "", true);
+    else
+        panelhost::watch_calls(call_limit_seconds(), "panelhost: ", false);
     for (const Command &command : COMMANDS) {
         if (chosen->get_name() != command.name)
             continue;
@@ -145,4 +155,28 @@ int main(int argc, char **argv)
         }
     }
     return EXIT_USAGE;
+}
+
+} // namespace
+
+int main()
+{
+    // No system dialog box for a broken module or a crash, and the UTF-8 the
+    // program writes shown as such on a console.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetConsoleOutputCP(CP_UTF8);
+    // The arguments as the system has them, in UTF-16, kept as UTF-8 inside.
+    std::vector<std::string> args = panelhost::command_line_arguments();
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int status = run(int(args.size()), argv.data());
+    fflush(stdout);
+    fflush(stderr);
+    // A module that faulted must not run its entry point once more as the
+    // process ends: the report is written, end here.
+    if (panelhost::calls_faulted())
+        TerminateProcess(GetCurrentProcess(), UINT(status));
+    return status;
 }

@@ -23,6 +23,17 @@ std::vector<Finding> check_module(const std::string &path);
 // "<file>: <record>: <what> [<rule>]", or "<file>: ok". Returns the number of
 // files with findings.
 int check_modules(const std::vector<std::string> &paths, FILE *out);
+// The same, each file checked by a process of its own: the program run again
+// with these arguments and the file, which prints the file's lines as
+// check_modules does and exits 0 (clean) or 1 (findings). A process that ends
+// otherwise, or not within the limit, adds a finding of its own
+// (module-fault, module-hang) after whatever lines it printed.
+struct ChildCheck {
+    std::string program;
+    std::vector<std::string> arguments;
+    double limit_seconds = 60.0;
+};
+int check_modules_apart(const std::vector<std::string> &paths, FILE *out, const ChildCheck &child);
 // Every rule: its id, whether it makes a module unusable, what it checks.
 void list_rules(FILE *out);
 

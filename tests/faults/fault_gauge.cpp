@@ -1,0 +1,200 @@
+// A gauge whose code misbehaves on purpose, for the tests of fault
+// containment: an icon on token 331 over a face, with one clickable area,
+// where one routine or callback (FAULT_IN) does one wrong thing (FAULT_KIND)
+// each time the host calls it. Everything else is a well-formed forwarding
+// gauge, so the host meets the fault exactly where the test expects it.
+#include "gauge_module.h"
+
+// Where the fault sits.
+#define IN_VALUE_CALLBACK 1
+#define IN_UPDATE 2
+#define IN_GENERATE 3
+#define IN_DRAW 4
+#define IN_KILL 5
+#define IN_SERVICE 6
+#define IN_MOUSE 7
+
+// What goes wrong.
+#define READS_NOWHERE 1               // access violation reading
+#define WRITES_NOWHERE 2              // access violation writing
+#define ILLEGAL_INSTRUCTION 3
+#define STACK_OVERFLOW 4
+#define DIVIDES_BY_ZERO 5
+#define SYSTEM_CALL_FAULTS 6          // hands the system a buffer that is not there
+#define NEVER_RETURNS 7
+#define RETURNS_PAST_ARGUMENTS 8      // takes two words more than it was given
+
+#if !defined(FAULT_IN) || !defined(FAULT_KIND)
+#error "FAULT_IN and FAULT_KIND choose the fault"
+#endif
+
+extern ELEMENT_ICON fault_icon;
+
+// Each wrong step goes through a volatile, so that the compiler keeps it as written.
+#if FAULT_KIND == RETURNS_PAST_ARGUMENTS
+// Stands in for the routine itself, since it wrecks the stack of whoever calls
+// it: takes no argument, and two words more than that on return.
+extern "C" __attribute__((naked)) void fault_returns_past(void)
+{
+    __asm__("addl $8, %esp\n\tret");
+}
+#if FAULT_IN != IN_KILL
+#error "the routine that returns past its arguments stands in for the kill routine"
+#endif
+#define MISBEHAVE() (void)0
+#define HEADER_KILL reinterpret_cast<KILL_ROUTINE>(fault_returns_past)
+#else
+#if FAULT_KIND == READS_NOWHERE || FAULT_KIND == WRITES_NOWHERE
+static int *volatile nowhere = nullptr;
+#elif FAULT_KIND == SYSTEM_CALL_FAULTS
+static char *volatile no_buffer = reinterpret_cast<char *>(16);
+#elif FAULT_KIND == DIVIDES_BY_ZERO
+static volatile int one = 1, zero = 0;
+#elif FAULT_KIND == NEVER_RETURNS
+static volatile unsigned spins = 0;
+#elif FAULT_KIND == STACK_OVERFLOW
+static volatile int never = -1;
+
+static int dive(int depth)
+{
+    volatile char frame[512];
+    frame[0] = char(depth);
+    if (depth == never)
+        return 0;
+    return dive(depth + 1) + frame[0];
+}
+#endif
+
+static int misbehave()
+{
+#if FAULT_KIND == READS_NOWHERE
+    return *nowhere;
+#elif FAULT_KIND == WRITES_NOWHERE
+    *nowhere = 1;
+    return 0;
+#elif FAULT_KIND == ILLEGAL_INSTRUCTION
+    __builtin_trap();
+#elif FAULT_KIND == STACK_OVERFLOW
+    return dive(0);
+#elif FAULT_KIND == DIVIDES_BY_ZERO
+    return one / zero;
+#elif FAULT_KIND == SYSTEM_CALL_FAULTS
+    return int(GetModuleFileNameA(nullptr, no_buffer, 260));
+#elif FAULT_KIND == NEVER_RETURNS
+    for (;;)
+        spins = spins + 1;
+#endif
+}
+// Kept, so that no step is dropped for a result nobody reads.
+static volatile int sink;
+#define MISBEHAVE() (sink = misbehave())
+#endif
+#ifndef HEADER_KILL
+#define HEADER_KILL fault_kill
+#endif
+
+#if FAULT_IN == IN_VALUE_CALLBACK && FAULT_KIND == RETURNS_PAST_ARGUMENTS
+#error "a value callback returns a number; choose another routine"
+#endif
+
+static FAILURE_RECORD fault_face_fail[] = { { 0, 0 } };
+static FAILURE_RECORD fault_icon_fail[] = { { 0, 0 } };
+static ELEMENT_HEADER *fault_face_next[] = { &fault_icon.header, nullptr };
+
+static ELEMENT_STATIC_IMAGE fault_face = {
+    { ELEMENT_TYPE_STATIC_IMAGE, 0x1500, { 0, 0 }, { 0, 0 }, { 0, 0 },
+      &gauge_header, nullptr, fault_face_next, fault_face_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
+    nullptr, nullptr,
+};
+
+static FLOAT64 FSAPI fault_value(ELEMENT_HEADER *element)
+{
+#if FAULT_IN == IN_VALUE_CALLBACK
+    MISBEHAVE();
+    return element_value(element);
+#else
+    return element_value(element);
+#endif
+}
+
+ELEMENT_ICON fault_icon = {
+    { ELEMENT_TYPE_ICON, 0x1200, { 0, 0 }, { 0, 0 }, { 0, 0 },
+      &gauge_header, nullptr, nullptr, fault_icon_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
+    { GEAR_HANDLE_POSITION, nullptr, 0, 0.0, 0.0 },
+    fault_value,
+    ICON_SWITCH_TYPE_SET_CUR_ICON,
+    2,
+    0, 0,
+    0, 0.0, nullptr, nullptr,
+};
+
+static BOOL FSAPI fault_click(PIXPOINT *, UINT32)
+{
+#if FAULT_IN == IN_MOUSE
+    MISBEHAVE();
+#endif
+    GAUGE_PANELS->trigger_key_event(KEY_GEAR_TOGGLE, 0);
+    return FALSE;
+}
+
+static MOUSERECT fault_mouse[] = {
+    MOUSE_PARENT_BEGIN,
+    MOUSE_CHILD_FUNCT(4, 6, 12, 10, fault_click),
+    MOUSE_PARENT_END,
+    MOUSE_END,
+};
+
+static void FSAPI fault_service(GAUGEHDR *, SINT32, UINT32)
+{
+#if FAULT_IN == IN_SERVICE
+    MISBEHAVE();
+#endif
+}
+
+// The forwarding routines, each with the fault put in front where it belongs.
+static void FSAPI fault_update(void)
+{
+#if FAULT_IN == IN_UPDATE
+    MISBEHAVE();
+#endif
+    gauge_update();
+}
+
+static void FSAPI fault_generate(UINT32 phase)
+{
+#if FAULT_IN == IN_GENERATE
+    MISBEHAVE();
+#endif
+    gauge_generate(phase);
+}
+
+static void FSAPI fault_draw(void)
+{
+#if FAULT_IN == IN_DRAW
+    MISBEHAVE();
+#endif
+    gauge_draw();
+}
+
+[[maybe_unused]] static void FSAPI fault_kill(void)
+{
+#if FAULT_IN == IN_KILL
+    MISBEHAVE();
+#endif
+    gauge_kill();
+}
+
+static ELEMENT_HEADER *fault_root = &fault_face.header;
+
+GAUGEHDR gauge_header = {
+    GAUGE_HEADER_VERSION,
+    FAULT_NAME,
+    &fault_root,
+    gauge_query, gauge_install, gauge_initialize, fault_update, fault_generate, fault_draw, HEADER_KILL,
+    100, 0,                           // default size in millimetres
+    0.0, 0.0,                         // x and y adjustment
+    { 0, 0 },                         // position
+    fault_mouse,
+    fault_service,
+    nullptr,
+};
