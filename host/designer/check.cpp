@@ -17,7 +17,7 @@ namespace panelhost {
 std::vector<Finding> check_module(const std::string &path)
 {
     std::vector<Finding> findings;
-    Module module(path, findings);
+    Module module(path, [&](const Finding &f) { findings.push_back(f); });
     return findings;
 }
 
@@ -25,10 +25,17 @@ int check_modules(const std::vector<std::string> &paths, FILE *out)
 {
     int failed = 0;
     for (const std::string &path : paths) {
-        const std::vector<Finding> findings = check_module(path);
-        for (const Finding &f : findings)
-            fprintf(out, "%s\n", finding_line(path, f).c_str());
-        if (findings.empty())
+        // Each line goes out as it is found, so that a module whose code
+        // never returns still leaves every finding before it.
+        bool any = false;
+        {
+            Module module(path, [&](const Finding &f) {
+                fprintf(out, "%s\n", finding_line(path, f).c_str());
+                fflush(out);
+                any = true;
+            });
+        }
+        if (!any)
             fprintf(out, "%s: ok\n", path.c_str());
         else
             ++failed;

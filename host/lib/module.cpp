@@ -11,6 +11,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace panelhost {
@@ -134,7 +135,8 @@ private:
     bool &faulted_;
 };
 
-Validation validate_with(HMODULE module, const std::string &path, bool stop_at_unusable, bool &faulted)
+Validation validate_with(HMODULE module, const std::string &path, bool stop_at_unusable, bool &faulted,
+                         const std::function<void(const Finding &)> &found = nullptr)
 {
     ValidateOptions options;
     options.file_stem = file_stem(path);
@@ -142,11 +144,14 @@ Validation validate_with(HMODULE module, const std::string &path, bool stop_at_u
     options.stop_at_unusable = stop_at_unusable;
     LoadedProber prober(path, faulted);
     options.prober = &prober;
+    options.found = found;
     try {
         return validate(mapped_image(module), options);
     } catch (const Error &e) {
         Validation v;
         v.findings.push_back({ &rule("image-headers"), "module", e.what() });
+        if (found)
+            found(v.findings.back());
         return v;
     }
 }
@@ -215,21 +220,20 @@ Module::Module(const std::string &path) : path_(path)
     }
 }
 
-Module::Module(const std::string &path, std::vector<Finding> &findings) : path_(path)
+Module::Module(const std::string &path, const std::function<void(const Finding &)> &found) : path_(path)
 {
     try {
         handle_ = load_library(path);
     } catch (const Error &e) {
-        findings.push_back({ &rule("image-headers"), "module", e.what() });
+        found({ &rule("image-headers"), "module", e.what() });
         return;
     }
-    Validation v = validate_with(handle_, path, false, faulted_);
-    findings.insert(findings.end(), v.findings.begin(), v.findings.end());
+    const Validation v = validate_with(handle_, path, false, faulted_, found);
     if (!v.usable())
         return;
-    model_ = std::move(v.model);
+    model_ = v.model;
     if (const std::optional<Finding> f = start())
-        findings.push_back(*f);
+        found(*f);
 }
 
 std::optional<Finding> Module::start()

@@ -10,6 +10,7 @@
 
 #include <stddef.h>
 #include <stdio.h>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -150,11 +151,11 @@ Validation validate_loaded(HMODULE module, const std::string &path, bool stop_at
 class Module {
 public:
     explicit Module(const std::string &path);
-    // Checking: the whole walk, every finding added to findings, and the
-    // module started as loading starts it only when nothing makes it
-    // unusable (a start that fails adds its finding). Throws nothing for
+    // Checking: the whole walk, each finding told to found as it is made,
+    // and the module started as loading starts it only when nothing makes it
+    // unusable (a start that fails is one more finding). Throws nothing for
     // the module's faults.
-    Module(const std::string &path, std::vector<Finding> &findings);
+    Module(const std::string &path, const std::function<void(const Finding &)> &found);
     ~Module();                        // close(), silently
     Module(const Module &) = delete;
     Module &operator=(const Module &) = delete;

@@ -105,6 +105,8 @@ private:
     void add(const Rule &rule, const std::string &record, const std::string &message)
     {
         out_.findings.push_back({ &rule, record, message });
+        if (o_.found)
+            o_.found(out_.findings.back());
         if (o_.stop_at_unusable && rule.severity == Severity::unusable)
             throw Stop();
     }

@@ -19,6 +19,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -265,6 +266,9 @@ struct ValidateOptions {
     // rules that take time (artwork). Checking: walk everything.
     bool stop_at_unusable = false;
     Prober *prober = nullptr;         // value callbacks are probed only with one
+    // Told of each finding as the walk makes it, before a probe that might not
+    // return: a checker streams them.
+    std::function<void(const Finding &)> found;
 };
 
 struct Validation {

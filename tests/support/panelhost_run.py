@@ -70,8 +70,15 @@ def panelhost(bin_dir, *args, extra_env=None):
 
 
 def rules(bin_dir):
-    """Every rule id the program knows, with True for the unusable ones."""
-    listed = panelhost(bin_dir, "check", "--list")
-    if listed.status != 0:
-        raise RuntimeError(f"check --list failed:\n{listed}")
-    return {line.split()[0]: line.split()[1] == "unusable" for line in listed.out}
+    """Every rule id the program knows, with True for the unusable ones; asked
+    once per build of the program and kept beside it."""
+    program = Path(bin_dir) / "panelhost.exe"
+    kept = Path(bin_dir) / "panelhost_rules.txt"
+    if not kept.exists() or kept.stat().st_mtime < program.stat().st_mtime:
+        listed = panelhost(bin_dir, "check", "--list")
+        if listed.status != 0:
+            raise RuntimeError(f"check --list failed:\n{listed}")
+        fresh = kept.with_name(f"{kept.name}.{os.getpid()}")
+        fresh.write_text("\n".join(listed.out) + "\n")
+        os.replace(fresh, kept)
+    return {line.split()[0]: line.split()[1] == "unusable" for line in kept.read_text().splitlines() if line}
