@@ -8,7 +8,6 @@
 #include <math.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -40,9 +39,15 @@ struct TraceEntry {
 
 std::vector<TraceEntry> read_trace(const std::string &path, const Simulator &sim)
 {
-    std::ifstream in(path);
-    if (!in)
+    FILE *file = open_file(path, "rb");
+    if (!file)
         throw Error(path + ": cannot open the trace");
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, file)) > 0;)
+        text.append(buf, n);
+    fclose(file);
+    std::istringstream in(text);
     std::vector<TraceEntry> trace;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -65,11 +70,9 @@ std::vector<TraceEntry> read_trace(const std::string &path, const Simulator &sim
 std::string default_gauge(const char *name)
 {
     const std::string in_dist = std::string("dist\\") + name;
-    if (GetFileAttributesA(in_dist.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(wide(in_dist).c_str()) != INVALID_FILE_ATTRIBUTES)
         return in_dist;
-    char exe[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string dir(exe, n);
+    std::string dir = program_path();
     dir.erase(dir.find_last_of("\\/") + 1);
     return dir + name;
 }

@@ -9,6 +9,8 @@ Usage: patch_modules.py --list            the names, one a line
 import sys
 from pathlib import Path
 
+# Nothing written into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 import mutations as mu  # noqa: E402
 from gauge_image import GaugeImage  # noqa: E402

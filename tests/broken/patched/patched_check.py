@@ -11,6 +11,8 @@ import re
 import sys
 from pathlib import Path
 
+# Nothing written into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 from panelhost_run import CALL_SECONDS, fault_pattern, panelhost, rules  # noqa: E402
 

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Modules, pictures, animations and traces under Cyrillic and Chinese folders
+# and names, through ./panelhost as a user runs it: with absolute Unix paths
+# (the wrapper hands them to Wine as Windows paths) and with relative ones.
+# Each case runs one command and looks for a line of its output, and for the
+# file it writes, which must start with the format's signature.
+# Usage: any_path_test.sh BIN_DIR
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+export PANELHOST_EXE=$bin/panelhost.exe
+
+work=$bin/any_path_test
+rm -rf "$work"
+mkdir -p "$work/Приборы" "$work/仪表"
+cp "$bin/VellorOrvik_Airspeed.gau" "$work/Приборы/"
+cp "$bin/OrvikGear_LeverXXX.gau" "$work/仪表/"
+cp "$bin/variable-token.unknown.gau" "$work/仪表/坏的.gau"
+printf '0 331 0\n1.5 61 skipped\n' > "$work/Приборы/след.txt"
+asi=$work/Приборы/VellorOrvik_Airspeed.gau
+lever=仪表/OrvikGear_LeverXXX.gau     # relative to $work
+
+failures=0
+# run NAME EXPECTED_LINE [FILE SIGNATURE] -- ARGS...: runs panelhost in $work;
+# EXPECTED_LINE is a fixed string some line of its output must contain.
+run() {
+  local name=$1 expected=$2 file='' signature=''
+  shift 2
+  if [ "$1" != -- ]; then file=$1 signature=$2; shift 2; fi
+  shift
+  local out
+  out=$(cd "$work" && "$root/panelhost" "$@" 2>&1 | tr -d '\r') || true
+  if ! grep -qF -- "$expected" <<<"$out"; then
+    echo "FAILED $name: no line with '$expected' in:"; echo "$out" | sed 's/^/  /'; failures=$((failures + 1)); return
+  fi
+  if [ -n "$file" ] && [ "$(head -c ${#signature} "$file" 2>/dev/null)" != "$signature" ]; then
+    echo "FAILED $name: $file is missing or not a ${signature#?} file"; failures=$((failures + 1)); return
+  fi
+  echo "ok $name"
+}
+
+run "check, absolute Cyrillic and relative Chinese" 'Приборы\VellorOrvik_Airspeed.gau: ok' \
+  -- check "$asi" "$lever"
+run "check names a Chinese path" "$lever: ok" -- check "$asi" "$lever"
+run "render to a Cyrillic picture" '' "$work/Приборы/снимок.png" $'\x89PNG' \
+  -- render "$asi" --set 61=125 --out "$work/Приборы/снимок.png"
+run "render to a Chinese picture, relative" '' "$work/仪表/图片.png" $'\x89PNG' \
+  -- render "$lever" --out 仪表/图片.png
+run "click under a Chinese folder" 'event 65570 value 0' "$work/仪表/点击.png" $'\x89PNG' \
+  -- click "$lever" 25 50 --set 331=0 --out "$work/仪表/点击.png"
+run "panel of both" '' "$work/面板.png" $'\x89PNG' -- panel --out 面板.png "$asi" "$lever"
+run "sweep to a Cyrillic animation" '' "$work/Приборы/стрелка.gif" 'GIF89a' \
+  -- sweep "$asi" --token 61 --from 0 --to 200 --steps 3 --gif --out "$work/Приборы/стрелка.gif"
+run "a trace under a Cyrillic name" 'Приборы\след.txt:2: expected "time token value"' \
+  -- view --trace "$work/Приборы/след.txt"
+run "a refused module under a Chinese name" \
+  '仪表/坏的.gau: element 0x1100: bound to unknown variable token 9999 [variable-token]' \
+  -- render 仪表/坏的.gau --out 仪表/坏的.png
+
+[ "$failures" -eq 0 ] || { echo "$failures cases failed"; exit 1; }
