@@ -75,12 +75,30 @@ uint32_t over(uint32_t src, uint32_t dst)
     return out;
 }
 
+// The stretch [first, end) of a source row or column that lands on the
+// destination, worked out in 64 bits so that no position overflows.
+void clip(int at, int source, int room, int &first, int &end)
+{
+    first = int(std::clamp<int64_t>(-int64_t(at), 0, source));
+    end = int(std::clamp<int64_t>(int64_t(room) - at, first, source));
+}
+
+// A coordinate worked out in doubles, as a pixel index held to [lo, hi]; a
+// value that is not a number gives lo.
+int held(double v, int lo, int hi)
+{
+    if (!(v >= lo))
+        return lo;
+    return v >= hi ? hi : int(v);
+}
+
 } // namespace
 
 void blit(Image &dst, const Image &src, int x0, int y0, bool key)
 {
-    const int xs = std::max(0, -x0), ys = std::max(0, -y0);
-    const int xe = std::min(src.width, dst.width - x0), ye = std::min(src.height, dst.height - y0);
+    int xs, xe, ys, ye;
+    clip(x0, src.width, dst.width, xs, xe);
+    clip(y0, src.height, dst.height, ys, ye);
     for (int y = ys; y < ye; ++y) {
         const uint32_t *in = &src.pixels[size_t(y) * size_t(src.width)];
         uint32_t *out = &dst.pixels[size_t(y + y0) * size_t(dst.width) + size_t(x0)];
@@ -93,8 +111,11 @@ void blit(Image &dst, const Image &src, int x0, int y0, bool key)
 // A gauge picture over a panel: the gauge's transparent surround lets the panel show.
 void composite(Image &dst, const Image &src, int x0, int y0)
 {
-    for (int y = std::max(0, -y0); y < src.height && y0 + y < dst.height; ++y)
-        for (int x = std::max(0, -x0); x < src.width && x0 + x < dst.width; ++x) {
+    int xs, xe, ys, ye;
+    clip(x0, src.width, dst.width, xs, xe);
+    clip(y0, src.height, dst.height, ys, ye);
+    for (int y = ys; y < ye; ++y)
+        for (int x = xs; x < xe; ++x) {
             const uint32_t s = src.at(x, y), a = s >> 24;
             if (!a)
                 continue;
@@ -126,6 +147,8 @@ void draw_needle(Image &dst, const Image &needle, Point pivot, Point ofs, double
 
     // Turned clockwise on screen (y down) by theta: (1, 0) goes to (cos, sin).
     const double theta = (degrees - NEEDLE_BITMAP_BEARING) * PI / 180.0;
+    if (!std::isfinite(theta))
+        return;
     const double c = std::cos(theta), s = std::sin(theta);
     // Pivots are pixels; the needle turns about their centres.
     const double px = pivot.x + 0.5, py = pivot.y + 0.5;
@@ -140,8 +163,12 @@ void draw_needle(Image &dst, const Image &needle, Point pivot, Point ofs, double
         minx = std::min(minx, x), maxx = std::max(maxx, x);
         miny = std::min(miny, y), maxy = std::max(maxy, y);
     }
-    const int x0 = std::max(0, int(std::floor(minx)) - 1), x1 = std::min(dst.width - 1, int(std::ceil(maxx)) + 1);
-    const int y0 = std::max(0, int(std::floor(miny)) - 1), y1 = std::min(dst.height - 1, int(std::ceil(maxy)) + 1);
+    // Worked out in doubles and held to the picture before they become
+    // pixel indices: pivot and offset may lie anywhere an int reaches.
+    const int x0 = held(std::floor(minx) - 1, 0, dst.width), x1 = held(std::ceil(maxx) + 1, -1, dst.width - 1);
+    const int y0 = held(std::floor(miny) - 1, 0, dst.height), y1 = held(std::ceil(maxy) + 1, -1, dst.height - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
 
     // Source positions in fixed point, stepped along each row.
     const int64_t step_x = fixed(c), step_y = fixed(-s);

@@ -1,7 +1,10 @@
-// Drawing: the colour key, and a needle turned about its pivot with no dark
-// fringe from its transparent black surround.
+// Drawing: the colour key, a needle turned about its pivot with no dark
+// fringe from its transparent black surround, and arithmetic that holds for
+// any place an int can give.
 #include <gtest/gtest.h>
 #include "panelhost.h"
+
+#include <limits>
 
 using panelhost::blit;
 using panelhost::draw_needle;
@@ -108,4 +111,53 @@ TEST(Draw, NeedleWithoutTheKeyDrawsItsBlackToo)
     draw_needle(out, bar_needle(), PIVOT, BAR_OFS, 90.0, false);
     EXPECT_EQ(out.at(12, 9), BLACK);
     EXPECT_EQ(out.at(12, 10), WHITE);
+}
+
+// Pivots, offsets and bearings anywhere module data can put them: a needle
+// wholly off the picture draws nothing, and one whose pivot and offset lie far
+// out but land it on the picture draws exactly as it would from near by.
+TEST(Draw, NeedleArithmeticHoldsForEveryPivotAndOffset)
+{
+    const int32_t MAX = INT32_MAX, MIN = INT32_MIN;
+    const double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    const double INF = std::numeric_limits<double>::infinity();
+    Image close_by(20, 20, BLUE);
+    draw_needle(close_by, bar_needle(), PIVOT, BAR_OFS, 90.0, true);
+    struct Case {
+        panelhost::Point pivot, ofs;
+        double degrees;
+        bool lands;                    // the needle lands where the near one does
+    } cases[] = {
+        { { MAX, MAX }, BAR_OFS, 90.0, false },
+        { { MIN, MIN }, BAR_OFS, 0.0, false },
+        { { MAX, MIN }, BAR_OFS, 225.0, false },
+        { PIVOT, { MAX, MAX }, 45.0, false },
+        { PIVOT, { MIN, 0 }, 270.0, false },
+        { { MIN, MAX }, { MAX, MIN }, 1e300, false },
+        { PIVOT, BAR_OFS, NOT_A_NUMBER, false },
+        { PIVOT, BAR_OFS, INF, false },
+        { { MAX, PIVOT.y }, { MAX - (PIVOT.x - BAR_OFS.x), BAR_OFS.y }, 90.0, true },
+        { { PIVOT.x, MIN + 20 }, { BAR_OFS.x, MIN + 20 - (PIVOT.y - BAR_OFS.y) }, 90.0, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pivot " << c.pivot.x << "," << c.pivot.y << " offset " << c.ofs.x << ","
+                                        << c.ofs.y << " at " << c.degrees);
+        Image dst(20, 20, BLUE);
+        draw_needle(dst, bar_needle(), c.pivot, c.ofs, c.degrees, true);
+        EXPECT_EQ(dst.pixels, c.lands ? close_by.pixels : Image(20, 20, BLUE).pixels);
+    }
+}
+
+// Copies and blends placed anywhere an int reaches touch nothing off the picture.
+TEST(Draw, BlitAndCompositeHoldForEveryPlace)
+{
+    const Image src(4, 4, RED);
+    for (PIXPOINT at : { PIXPOINT{ INT32_MAX, 0 }, PIXPOINT{ INT32_MIN, INT32_MIN }, PIXPOINT{ 0, INT32_MAX },
+                         PIXPOINT{ INT32_MIN + 1, INT32_MAX - 1 } }) {
+        Image copied(3, 3, BLUE), blended(3, 3, BLUE);
+        blit(copied, src, at.x, at.y, false);
+        panelhost::composite(blended, src, at.x, at.y);
+        EXPECT_EQ(copied.pixels, Image(3, 3, BLUE).pixels) << at.x << "," << at.y;
+        EXPECT_EQ(blended.pixels, Image(3, 3, BLUE).pixels) << at.x << "," << at.y;
+    }
 }
