@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One-time machine set-up shared by build.sh and test.sh: the cross compilers
-# (MinGW-w64's, and clang and lld for the modules' MSVC-ABI build),
+# (MinGW-w64's, and clang and lld for the modules' MSVC-ABI build), clang's
+# libFuzzer and sanitizers for the native fuzz targets,
 # 32-bit Wine, the native libraries of the artwork generator, and a Wine prefix
 # of the project's own. Safe to run again; it only does what is missing.
 set -euo pipefail
@@ -9,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 need_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 
 packages=(cmake make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
-          clang-14 clang-tools-14 lld-16 llvm-14
+          clang-14 clang-tools-14 libclang-rt-14-dev lld-16 llvm-14
           wine wine32:i386 googletest libstb-dev libcli11-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
           python3)
 
@@ -24,18 +25,70 @@ if [ ${#missing[@]} -gt 0 ]; then
   need_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The Debian archive this machine installs from, as its own package sources
+# name it (one-line .list files and deb822 .sources files alike): the URI and
+# keyring of the first enabled entry that serves the machine's release with
+# its main component.
+debian_archive() {
+  local release f
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  {
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$f" ] || continue
+      awk -v release="$release" '
+        $1 == "deb" {
+          keyring = ""; i = 2
+          if ($2 ~ /^\[/) {
+            for (; i <= NF; i++) {
+              if ($i ~ /signed-by=/) { keyring = $i; sub(/.*signed-by=/, "", keyring); sub(/\].*/, "", keyring) }
+              if ($i ~ /\]$/) { i++; break }
+            }
+          }
+          if ($(i + 1) != release) next
+          for (k = i + 2; k <= NF; k++) if ($k == "main") { print $i, keyring; exit }
+        }' "$f"
+    done
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      awk -v release="$release" '
+        function entry() {
+          if ((" " types " ") ~ / deb / && (" " suites " ") ~ (" " release " ") && (" " parts " ") ~ / main / && enabled != "no") {
+            split(uris, u, " "); print u[1], keyring; done = 1; exit
+          }
+          types = uris = suites = parts = keyring = enabled = ""
+        }
+        /^[ \t]*#/ { next }
+        /^[ \t]*$/ { entry(); next }
+        /^[A-Za-z-]+:/ {
+          field = tolower($1); sub(/:$/, "", field); value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+          if (field == "types") types = value; else if (field == "uris") uris = value
+          else if (field == "suites") suites = value; else if (field == "components") parts = value
+          else if (field == "signed-by") keyring = value; else if (field == "enabled") enabled = tolower(value)
+        }
+        END { if (!done) entry() }' "$f"
+    done
+  } | head -n 1
+}
+
 # Some kernels (notably virtual machines without 32-bit compatibility mode) cannot
 # execute i386 programs, and 32-bit Wine is one. There we run the i386 side of Wine
 # under a user-mode CPU emulator registered with binfmt_misc. Emulators older than
-# 8.x cannot honour Wine's fixed low-memory reservations, so take a current one from
-# Debian's next release; only its static qemu-i386 binary is used, nothing is installed.
+# 8.x cannot honour Wine's fixed low-memory reservations; Debian's releases before 13
+# carry older ones, so there it comes from the next release (trixie), from the same
+# archive the machine installs from. Only its static qemu-i386 binary is used,
+# nothing is installed.
 if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   emu=/usr/local/libexec/panelhost/qemu-i386
   if [ ! -x "$emu" ]; then
     echo "setup: this kernel cannot run i386 programs; fetching a user-mode emulator"
+    read -r archive keyring < <(debian_archive) || true
+    [ -n "${archive:-}" ] || { echo "setup: no Debian archive among this machine's package sources" >&2; exit 1; }
+    [ -f "${keyring:-}" ] || keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ "$(. /etc/os-release && echo "${VERSION_ID%%.*}")" -ge 13 ] 2>/dev/null || release=trixie
     work=$(mktemp -d)
     mkdir -p "$work/lists/partial"
-    echo 'deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main' > "$work/sources.list"
+    echo "deb [signed-by=$keyring] $archive $release main" > "$work/sources.list"
     apt_opts=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
               -o Dir::State::Lists="$work/lists" -o APT::Architectures::=amd64
               -o APT::Sandbox::User=root)
