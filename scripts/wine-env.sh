@@ -8,3 +8,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # arguments, and writes its output, in the locale's character set.
 export LC_ALL=C.UTF-8
 unset _wine_root
+
+# Keeps one wineserver running for the prefix: for SECONDS after its last
+# program ends, or with no argument until it is killed. A server that stops
+# between two programs and is started again by the next one races with that
+# program's start, which then dies with "wine client error: recvmsg:
+# Connection reset by peer"; and the first program of each new server takes
+# seconds more. Does nothing when a server is running already.
+wine_keep_server() {
+  wineserver "-p${1:-}" >/dev/null 2>&1 || true
+}
