@@ -56,7 +56,9 @@ bool MappedImage::read(uint32_t address, void *out, uint32_t length) const
     const MappedSection *s = section(address, length);
     if (!s || !(s->flags & SECTION_READ) || !s->bytes)
         return false;
-    memcpy(out, s->bytes + (address - s->address), length);
+    // An empty read copies nothing; its buffer may be no buffer at all.
+    if (length)
+        memcpy(out, s->bytes + (address - s->address), length);
     return true;
 }
 
