@@ -12,6 +12,7 @@
 #include "internal.h"
 
 #include <exception>
+#include <new>
 #include <stdio.h>
 
 namespace panelhost {
@@ -277,6 +278,15 @@ Gauge::Gauge(Module &module, Simulator &sim) : module_(module), sim_(sim), state
             }
         }
         throw Error(module.path() + ": " + e.what());
+    } catch (const std::bad_alloc &) {
+        // Each instance keeps its own copies of the module's pictures.
+        if (!module.faulted()) {
+            try {
+                run_stage(KILL, 0);
+            } catch (const Error &) {
+            }
+        }
+        throw Error(module.path() + ": the gauge's bitmaps do not fit in memory once more");
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <optional>
 
 namespace panelhost {
@@ -214,6 +215,9 @@ Module::Module(const std::string &path) : path_(path)
         model_ = std::move(v.model);
         if (const std::optional<Finding> f = start())
             throw Error(finding_line(path, *f));
+    } catch (const std::bad_alloc &) {
+        release();
+        throw Error(path + ": module: its records and bitmaps do not fit in memory");
     } catch (...) {
         release();
         throw;
