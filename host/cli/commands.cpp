@@ -170,8 +170,9 @@ int check(const Options &o)
     ChildCheck child;
     child.program = program_path();
     child.arguments = { "check", "--in-process" };
-    // Generous: the watchdog ends a module's hanging call long before.
-    child.limit_seconds = std::max(60.0, 6.0 * call_limit_seconds());
+    // Only a backstop, and generous for the slowest machine: the checking
+    // process's own watchdog ends a module's hanging call long before.
+    child.limit_seconds = std::max(300.0, 6.0 * call_limit_seconds());
     return check_modules_apart(o.modules, stdout, child) ? EXIT_FAULT : 0;
 }
 

@@ -31,7 +31,7 @@ int check_modules(const std::vector<std::string> &paths, FILE *out);
 struct ChildCheck {
     std::string program;
     std::vector<std::string> arguments;
-    double limit_seconds = 60.0;
+    double limit_seconds = 300.0;
 };
 int check_modules_apart(const std::vector<std::string> &paths, FILE *out, const ChildCheck &child);
 // Every rule: its id, whether it makes a module unusable, what it checks.

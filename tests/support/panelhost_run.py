@@ -14,7 +14,7 @@ WINE_RUN = ROOT / "scripts" / "wine-run"
 
 # The watchdog's limit for the tests, in seconds; a well-formed module's calls
 # take microseconds, so this is still generous on a busy machine.
-CALL_SECONDS = "3"
+CALL_SECONDS = "5"
 # Where the i386 side runs under a user-mode emulator (scripts/setup.sh), the
 # emulator hands Wine no trap number for a memory or arithmetic fault, and
 # Wine reports a memory fault as an illegal instruction and an integer
