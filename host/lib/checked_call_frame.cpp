@@ -1,9 +1,10 @@
 // The checked call's assembly (see checked_call_frame.h). The stack pointer,
-// frame pointer, exception chain and x87 control word are kept in the frame
-// before the call, and the frame is found again afterwards from
-// panelhost_innermost_call, so whatever the callee does to the stack or to the
-// registers, the caller gets its own back and learns by how much the callee
-// was off. Argument words are pushed last first, as the compiler would.
+// frame pointer, exception chain and floating-point control words are kept in
+// the frame before the call and set back after it, and the frame is found
+// again from panelhost_innermost_call, so whatever the callee does to the
+// stack or to the registers, the caller gets its own back and learns by how
+// much the callee was off. Argument words are pushed last first, as the
+// compiler would.
 //
 // A fault handler (checked_call.cpp) ends a call that faults by setting the
 // stack pointer to saved_esp and the instruction pointer to resume: the point
@@ -35,6 +36,7 @@ void call_with_frame(CallFrame *f)
         mov eax, dword ptr fs:[0]
         mov [ebx]CallFrame.saved_seh, eax
         fnstcw [ebx]CallFrame.fpu_control
+        stmxcsr [ebx]CallFrame.sse_control
         call begin
         // Resumed: by a fault handler, or by a return through a word above
         // the arguments. No register but the stack pointer can be trusted.
@@ -44,7 +46,6 @@ void call_with_frame(CallFrame *f)
         mov dword ptr [ebx]CallFrame.fault, CALL_RETURNED_PAST_ARGUMENTS
     resumed:
         fninit
-        fldcw [ebx]CallFrame.fpu_control
         jmp finish
     begin:
         pop dword ptr [ebx]CallFrame.resume
@@ -76,6 +77,9 @@ void call_with_frame(CallFrame *f)
         sub eax, [ebx]CallFrame.args_esp
         mov [ebx]CallFrame.stack_delta, eax
     finish:
+        fnclex
+        fldcw [ebx]CallFrame.fpu_control
+        ldmxcsr [ebx]CallFrame.sse_control
         mov ebp, [ebx]CallFrame.saved_ebp
         mov eax, [ebx]CallFrame.saved_seh
         mov dword ptr fs:[0], eax
@@ -89,6 +93,7 @@ void call_with_frame(CallFrame *f)
         "movl %%fs:0, %%eax\n\t"
         "movl %%eax, %c[saved_seh](%%ebx)\n\t"
         "fnstcw %c[fpu](%%ebx)\n\t"
+        "stmxcsr %c[sse](%%ebx)\n\t"
         "call 5f\n\t"
         // Resumed: by a fault handler, or by a return through a word above
         // the arguments. No register but the stack pointer can be trusted.
@@ -98,7 +103,6 @@ void call_with_frame(CallFrame *f)
         "movl %[returned_past], %c[fault](%%ebx)\n"
         "6:\n\t"
         "fninit\n\t"
-        "fldcw %c[fpu](%%ebx)\n\t"
         "jmp 4f\n"
         "5:\n\t"
         "popl %c[resume](%%ebx)\n\t"
@@ -130,6 +134,9 @@ void call_with_frame(CallFrame *f)
         "subl %c[args_esp](%%ebx), %%eax\n\t"
         "movl %%eax, %c[delta](%%ebx)\n"
         "4:\n\t"
+        "fnclex\n\t"
+        "fldcw %c[fpu](%%ebx)\n\t"
+        "ldmxcsr %c[sse](%%ebx)\n\t"
         "movl %c[saved_ebp](%%ebx), %%ebp\n\t"
         "movl %c[saved_seh](%%ebx), %%eax\n\t"
         "movl %%eax, %%fs:0\n\t"
@@ -153,6 +160,7 @@ void call_with_frame(CallFrame *f)
           [resume] "i"(offsetof(CallFrame, resume)),
           [args_esp] "i"(offsetof(CallFrame, args_esp)),
           [fpu] "i"(offsetof(CallFrame, fpu_control)),
+          [sse] "i"(offsetof(CallFrame, sse_control)),
           [fault] "i"(offsetof(CallFrame, fault))
         : "eax", "ecx", "edx", "esi", "edi", "memory", "cc");
 #else

@@ -27,9 +27,11 @@ struct CallFrame {
     double st0;
     int32_t stack_delta;
     // Kept by the assembly for the way back: where the stack, the frame
-    // pointer and the exception chain stood, the x87 control word, the top of
-    // the arguments, and the resume point. resume stays 0 until the call is
-    // under way; only then may anyone resume there.
+    // pointer and the exception chain stood, the x87 and SSE control words
+    // (a callee that unmasks a floating-point exception must not leave the
+    // host to trip over it later), the top of the arguments, and the resume
+    // point. resume stays 0 until the call is under way; only then may anyone
+    // resume there.
     uint32_t saved_esp;
     uint32_t saved_ebp;
     uint32_t saved_seh;
@@ -37,6 +39,7 @@ struct CallFrame {
     uint32_t args_esp;                // the stack pointer above the arguments
     uint16_t fpu_control;
     uint16_t unused;
+    uint32_t sse_control;             // MXCSR
     // 0 when the callee returned; otherwise what ended the call: the exception
     // code a fault handler set before resuming, or CALL_RETURNED_PAST_ARGUMENTS.
     uint32_t fault;

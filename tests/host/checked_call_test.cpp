@@ -5,6 +5,8 @@
 #include "checked_call_frame.h"
 #include "panelhost.h"
 
+#include <limits>
+
 using panelhost::call_checked;
 using panelhost::call_fsapi;
 using panelhost::call_fsapi_float64;
@@ -120,4 +122,47 @@ TEST(CheckedCall, AFaultInANestedCallEndsOnlyThatCall)
     EXPECT_EQ(r.fault, 0u);
     EXPECT_EQ(r.eax, 42u);
     EXPECT_EQ(r.stack_delta, 0);
+}
+
+namespace {
+
+// Unmasks the division-by-zero exception of the x87 and of SSE and returns,
+// as if the host's floating point were the module's to set.
+extern "C" __attribute__((naked)) void unmasks_division_by_zero(void)
+{
+    __asm__("subl $4, %esp\n\t"
+            "movl $0x0272, (%esp)\n\t"
+            "fldcw (%esp)\n\t"
+            "movl $0x1D80, (%esp)\n\t"
+            "ldmxcsr (%esp)\n\t"
+            "addl $4, %esp\n\t"
+            "ret");
+}
+
+struct FloatingPointControl {
+    uint16_t x87;
+    uint32_t sse;
+    bool operator==(const FloatingPointControl &) const = default;
+};
+
+FloatingPointControl control_now()
+{
+    FloatingPointControl c{};
+    __asm__ volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(c.x87), "=m"(c.sse));
+    return c;
+}
+
+} // namespace
+
+// The host's floating point stays the host's: a callee that changes its
+// control words leaves no exception unmasked behind it.
+TEST(CheckedCall, TheCallersFloatingPointControlComesBack)
+{
+    const FloatingPointControl before = control_now();
+    const panelhost::CheckedResult r = call_checked(reinterpret_cast<const void *>(unmasks_division_by_zero), {});
+    EXPECT_EQ(r.fault, 0u);
+    EXPECT_EQ(r.stack_delta, 0);
+    EXPECT_TRUE(control_now() == before);
+    volatile double zero = 0.0;
+    EXPECT_EQ(1.0 / zero, std::numeric_limits<double>::infinity());
 }
