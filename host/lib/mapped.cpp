@@ -51,14 +51,22 @@ const MappedSection *MappedImage::section(uint32_t address, uint32_t length) con
     return nullptr;
 }
 
-bool MappedImage::read(uint32_t address, void *out, uint32_t length) const
+const uint8_t *MappedImage::view(uint32_t address, uint32_t length) const
 {
     const MappedSection *s = section(address, length);
     if (!s || !(s->flags & SECTION_READ) || !s->bytes)
+        return nullptr;
+    return s->bytes + (address - s->address);
+}
+
+bool MappedImage::read(uint32_t address, void *out, uint32_t length) const
+{
+    const uint8_t *bytes = view(address, length);
+    if (!bytes)
         return false;
     // An empty read copies nothing; its buffer may be no buffer at all.
     if (length)
-        memcpy(out, s->bytes + (address - s->address), length);
+        memcpy(out, bytes, length);
     return true;
 }
 

@@ -243,12 +243,12 @@ private:
         const Resource *r = resource(RESOURCE_VERSION, VERSION_ID);
         if (!r)
             return add(rule("version-resource"), "version resource", "the module carries no version resource");
-        std::vector<uint8_t> data(r->size);
         VersionInfo info;
         try {
-            if (!image_.read(r->address, data.data(), r->size))
+            const uint8_t *data = image_.view(r->address, r->size);
+            if (!data)
                 throw Error("its data cannot be read");
-            info = read_version_info(data.data(), data.size());
+            info = read_version_info(data, r->size);
         } catch (const Error &e) {
             return add(rule("version-resource"), "version resource", e.what());
         }
@@ -542,10 +542,10 @@ private:
         }
         Image decoded;
         try {
-            std::vector<uint8_t> data(r->size);
-            if (!image_.read(r->address, data.data(), r->size))
+            const uint8_t *data = image_.view(r->address, r->size);
+            if (!data)
                 throw Error("its data cannot be read");
-            decoded = decode_dib(data.data(), data.size());
+            decoded = decode_dib(data, r->size);
         } catch (const Error &e) {
             refused_bitmaps_.insert(id);
             add(rule("bitmap-format"), record, e.what());

@@ -94,6 +94,9 @@ public:
     const MappedSection *section(uint32_t address, uint32_t length) const;
     // Copies [address, address + length) out if one section holds it all.
     bool read(uint32_t address, void *out, uint32_t length) const;
+    // The same bytes where they lie, without a copy; null unless one
+    // readable section holds them all.
+    const uint8_t *view(uint32_t address, uint32_t length) const;
     template <typename T> std::optional<T> get(uint32_t address) const
     {
         T value;
