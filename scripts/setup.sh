@@ -52,17 +52,17 @@ debian_archive() {
       [ -f "$f" ] || continue
       awk -v release="$release" '
         function entry() {
-          if ((" " types " ") ~ / deb / && (" " suites " ") ~ (" " release " ") && (" " parts " ") ~ / main / && enabled != "no") {
+          if ((" " types " ") ~ / deb / && (" " suites " ") ~ (" " release " ") && (" " comps " ") ~ / main / && enabled != "no") {
             split(uris, u, " "); print u[1], keyring; done = 1; exit
           }
-          types = uris = suites = parts = keyring = enabled = ""
+          types = uris = suites = comps = keyring = enabled = ""
         }
         /^[ \t]*#/ { next }
         /^[ \t]*$/ { entry(); next }
         /^[A-Za-z-]+:/ {
           field = tolower($1); sub(/:$/, "", field); value = $0; sub(/^[^:]*:[ \t]*/, "", value)
           if (field == "types") types = value; else if (field == "uris") uris = value
-          else if (field == "suites") suites = value; else if (field == "components") parts = value
+          else if (field == "suites") suites = value; else if (field == "components") comps = value
           else if (field == "signed-by") keyring = value; else if (field == "enabled") enabled = tolower(value)
         }
         END { if (!done) entry() }' "$f"

@@ -141,9 +141,9 @@ void append(char *line, size_t size, const char *text)
     char seconds[16];
     snprintf(seconds, sizeof seconds, "%lu", static_cast<unsigned long>((watch.limit_ms + 999) / 1000));
     char line[1024] = "";
-    for (const char *part : { static_cast<const char *>(watch.prefix), f->file, ": ", f->record, ": ", f->name,
+    for (const char *piece : { static_cast<const char *>(watch.prefix), f->file, ": ", f->record, ": ", f->name,
                               ": did not return within ", static_cast<const char *>(seconds), " s [module-hang]\n" })
-        append(line, sizeof line, part ? part : "");
+        append(line, sizeof line, piece ? piece : "");
     DWORD written = 0;
     WriteFile(watch.out, line, DWORD(strlen(line)), &written, nullptr);
     TerminateProcess(GetCurrentProcess(), 1);

@@ -2,8 +2,11 @@
 // loaded image is seen only through its own section table, checked against
 // the pages the system actually mapped, and the module is refused at the
 // first finding that makes it unusable, before the host writes anything into
-// it or calls any of it but its value callbacks (probed, within the checked
-// call). Everything the host later needs comes from the validator's model.
+// it or calls any of it but its value callbacks (probed). Then the host
+// writes its service table and calls module_init, whose failure refuses the
+// module the same way; the checker starts a module exactly so. Every call
+// goes through the checked call, and once one faults no more of the module's
+// code runs. Everything the host later needs comes from the validator's model.
 #include "internal.h"
 #include "records32.h"
 
@@ -192,12 +195,14 @@ HMODULE load_library(const std::string &path)
     // A broken file must not raise a system dialog box under the host.
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
     HMODULE handle = nullptr;
+    DWORD why = 0;
     {
         WatchedScope entry(path.c_str(), "module", "entry point, while the system loads it");
         handle = LoadLibraryW(wide(path).c_str());
+        why = GetLastError();
     }
     if (!handle)
-        throw Error("cannot be loaded as a module: " + system_message(GetLastError()));
+        throw Error("cannot be loaded as a module: " + system_message(why));
     return handle;
 }
 
@@ -232,10 +237,10 @@ Module::Module(const std::string &path, const std::function<void(const Finding &
         found({ &rule("image-headers"), "module", e.what() });
         return;
     }
-    const Validation v = validate_with(handle_, path, false, faulted_, found);
+    Validation v = validate_with(handle_, path, false, faulted_, found);
     if (!v.usable())
         return;
-    model_ = v.model;
+    model_ = std::move(v.model);
     if (const std::optional<Finding> f = start())
         found(*f);
 }
