@@ -159,6 +159,24 @@ int check(const Options &o)
     return check_modules(o.modules, stdout) ? EXIT_FAULT : 0;
 }
 
+// A pointer shows as the record it points into, so two builds of one module
+// list alike exactly when they hand the host the same records.
+int records(const Options &o)
+{
+    HMODULE handle = nullptr;
+    try {
+        handle = load_library(o.gauge);
+    } catch (const Error &e) {
+        throw Error(o.gauge + ": " + e.what());
+    }
+    const Validation v = validate_loaded(handle, o.gauge, false);
+    FreeLibrary(handle);
+    fputs(list_records(v.model).c_str(), stdout);
+    if (const Finding *f = v.first_unusable())
+        throw Error(finding_line(o.gauge, *f));
+    return 0;
+}
+
 int sweep(const Options &o)
 {
     SweepOptions s;

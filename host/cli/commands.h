@@ -46,6 +46,7 @@ int click(const Options &o);
 int panel(const Options &o);
 int bench(const Options &o);
 int check(const Options &o);
+int records(const Options &o);
 int sweep(const Options &o);
 int view(const Options &o);
 

@@ -84,6 +84,14 @@ const Command COMMANDS[] = {
         .run = check,
     },
     {
+        .name = "records",
+        .summary = "list every record the host reads from a module, field by field",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauge", o.gauge, "the gauge module")->required()->type_name("GAUGE.gau");
+        },
+        .run = records,
+    },
+    {
         .name = "sweep",
         .summary = "draw a gauge at N values of one variable, as a contact sheet or a GIF",
         .options = [](CLI::App &c, Options &o) {
