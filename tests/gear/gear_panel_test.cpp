@@ -133,7 +133,7 @@ TEST_F(GearPanel, OnlyALeftSingleClickInsideTheBoxFires)
         { BOX_LEFT - 1, BOX_TOP - 1, false }, { BOX_RIGHT + 1, BOX_BOTTOM + 1, false },
     };
     for (const Case &c : edges) {
-        SCOPED_TRACE("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
+        SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ")");
         const size_t before = sim.events().size();
         EXPECT_EQ(lever.click(c.x, c.y, MouseAction::Left), c.inside);
         EXPECT_EQ(sim.events().size(), before + (c.inside ? 1 : 0));
