@@ -247,9 +247,22 @@ std::vector<Artwork> &registry()
     return all;
 }
 
-Register::Register(std::string path, std::function<std::vector<uint8_t>()> make)
+static uint32_t get32(const std::vector<uint8_t> &b, size_t at)
 {
-    registry().push_back({ std::move(path), std::move(make) });
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+Register::Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make)
+{
+    std::string path = std::string("gauges/") + folder + "/" + bitmap.file;
+    registry().push_back({ path, [path, bitmap, make = std::move(make)] {
+                              std::vector<uint8_t> bytes = make();
+                              // File header, then BITMAPINFOHEADER: width at 18, height at 22, bits at 28.
+                              if (bytes.size() < 30 || get32(bytes, 18) != uint32_t(bitmap.width) ||
+                                  get32(bytes, 22) != uint32_t(bitmap.height) || (get32(bytes, 28) & 0xFFFF) != uint32_t(bitmap.bits))
+                                  throw std::runtime_error(path + ": not the size and depth its description gives");
+                              return bytes;
+                          } });
 }
 
 } // namespace art

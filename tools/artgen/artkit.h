@@ -5,6 +5,8 @@
 #ifndef ARTGEN_ARTKIT_H
 #define ARTGEN_ARTKIT_H
 
+#include "gauge_geometry.h"
+
 #include <cairo.h>
 
 #include <cstdint>
@@ -81,7 +83,9 @@ struct Artwork {
 };
 std::vector<Artwork> &registry();
 struct Register {
-    Register(std::string path, std::function<std::vector<uint8_t>()> make);
+    // A bitmap of a gauge's description, in the gauge's folder (gauges/<folder>/);
+    // making it fails unless the bytes are a BMP of the described size and depth.
+    Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make);
 };
 
 } // namespace art
