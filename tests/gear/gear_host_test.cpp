@@ -19,12 +19,13 @@ using panelhost::Simulator;
 
 namespace {
 
-const UINT32 LEVER_FACE = 0x1500, LEVER_UP = 0x1200, LEVER_DOWN = 0x1201;
-const UINT32 POS_FACE = 0x1600, POS_UP = 0x1300, POS_DOWN = 0x1301;
+const UINT32 LEVER_FACE = gear_lever::FACE.id, LEVER_UP = gear_lever::UP.id, LEVER_DOWN = gear_lever::DOWN.id;
+const UINT32 POS_FACE = gear_pos::FACE.id, POS_UP = gear_pos::UP.id, POS_DOWN = gear_pos::DOWN.id;
 const FLOAT64 GEAR_UP = 0.0, GEAR_DOWN = 1.0;
 const UINT32 GEAR_TOGGLE_EVENT = 65570;
-// The lever's click area, columns 2..49 and rows 3..99, and a point well inside.
-const int BOX_LEFT = 2, BOX_TOP = 3, BOX_RIGHT = 49, BOX_BOTTOM = 99;
+// The lever's click area, and a point well inside.
+const int BOX_LEFT = gear_lever::CLICK_AREA.left, BOX_TOP = gear_lever::CLICK_AREA.top;
+const int BOX_RIGHT = gear_lever::CLICK_AREA.right, BOX_BOTTOM = gear_lever::CLICK_AREA.bottom;
 const int LEVER_X = 25, LEVER_Y = 50;
 
 // What the host must draw for an icon image over the face: the image where it
@@ -77,8 +78,8 @@ protected:
     }
 
     Simulator sim;
-    Module lever_module{ geartest::LEVER_FILE };
-    Module pos_module{ geartest::POS_FILE };
+    Module lever_module{ gear_lever::MODULE_FILE };
+    Module pos_module{ gear_pos::MODULE_FILE };
     Gauge lever{ lever_module, sim };
     Gauge pos{ pos_module, sim };
 };
