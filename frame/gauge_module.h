@@ -31,7 +31,6 @@ void FSAPI gauge_kill(void);
 // Service callback: forwarding.cpp's takes no action; host_default.cpp's keeps
 // the sound companion library loaded while the gauge exists.
 void FSAPI gauge_service(GAUGEHDR *gauge, SINT32 service_id, UINT32 extra_data);
-
 }
 
 // The host's service table, read at call time (the host writes it after loading).

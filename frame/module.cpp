@@ -3,8 +3,8 @@
 // start and stop. The same in every module.
 #include "gauge_module.h"
 
-static void FSAPI module_init(void) {}
-static void FSAPI module_deinit(void) {}
+static void FSAPI module_init(void) { }
+static void FSAPI module_deinit(void) { }
 
 // The module record: one gauge, the host's module id and version. Flags and
 // priority stay zero.
@@ -24,7 +24,4 @@ constinit MODULE_IMPORT ImportTable = {
 
 // Entry point of the DLL (no C runtime is linked): nothing to set up or tear
 // down for any reason.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
-{
-    return TRUE;
-}
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -12,14 +12,14 @@
 
 // The resource script and the build read these lines too (windres understands
 // nothing but the preprocessor's lines of a header).
-#define AIRSPEED_MODULE_NAME "VellorOrvik_Airspeed"   // the gauge's name and its module's file name
+#define AIRSPEED_MODULE_NAME "VellorOrvik_Airspeed" // the gauge's name and its module's file name
 #define AIRSPEED_FRAME forwarding
 #define AIRSPEED_FACE_ID 0x100
 #define AIRSPEED_FACE_FILE "airspeed_face.bmp"
 #define AIRSPEED_NEEDLE_ID 0x1100
 #define AIRSPEED_NEEDLE_FILE "airspeed_needle.bmp"
-#define AIRSPEED_LANGUAGE 0x09        // English,
-#define AIRSPEED_SUBLANGUAGE 0x06     // Ireland
+#define AIRSPEED_LANGUAGE 0x09    // English,
+#define AIRSPEED_SUBLANGUAGE 0x06 // Ireland
 
 #ifndef RC_INVOKED
 
@@ -33,7 +33,7 @@ constexpr gauge::Frame FRAME = gauge::Frame::AIRSPEED_FRAME;
 constexpr unsigned BITMAP_LANGUAGE = gauge::language_id(AIRSPEED_LANGUAGE, AIRSPEED_SUBLANGUAGE);
 
 constexpr gauge::Bitmap FACE = { AIRSPEED_FACE_ID, AIRSPEED_FACE_FILE, 413, 426, 24 };
-constexpr gauge::Bitmap NEEDLE = { AIRSPEED_NEEDLE_ID, AIRSPEED_NEEDLE_FILE, 149, 25, 24 };   // drawn pointing right
+constexpr gauge::Bitmap NEEDLE = { AIRSPEED_NEEDLE_ID, AIRSPEED_NEEDLE_FILE, 149, 25, 24 }; // drawn pointing right
 constexpr gauge::Bitmap BITMAPS[] = { FACE, NEEDLE };
 
 // ---------------------------------------------------------------- needle
@@ -41,8 +41,8 @@ constexpr gauge::Bitmap BITMAPS[] = { FACE, NEEDLE };
 // The needle turns about PIVOT on the face, a few pixels off the centre of the
 // printed scale (DIAL_X, DIAL_Y); the scale points make up for it.
 constexpr gauge::Point PIVOT = { 200, 200 };
-constexpr gauge::Point NEEDLE_PIVOT = { 11, 12 };   // inside the needle bitmap: the hub's centre
-constexpr int NEEDLE_LENGTH = 137;                 // pivot to the tip's last pixel column
+constexpr gauge::Point NEEDLE_PIVOT = { 11, 12 }; // inside the needle bitmap: the hub's centre
+constexpr int NEEDLE_LENGTH = 137;                // pivot to the tip's last pixel column
 
 // Hub: an ellipse over columns 0..22 and rows 0..24 about the needle's pivot
 // pixel, its radii reaching the outer edges of those pixels.
@@ -52,13 +52,13 @@ constexpr double HUB_RX = 11.5, HUB_RY = 12.5;
 // columns narrowing to a point in the pivot's row. A dark outline a pixel wide
 // runs round it.
 constexpr int POINTER_TOP = 7, POINTER_BOTTOM = 17;
-constexpr double POINTER_START = 16;   // first column, under the hub
+constexpr double POINTER_START = 16; // first column, under the hub
 constexpr double POINTER_TAPER = 6;
 constexpr gauge::Colour POINTER_WHITE = 0xFFFFFF;
-constexpr gauge::Colour POINTER_EDGE = 0xE4E4E4;        // its top and bottom rows
-constexpr gauge::Colour OUTLINE_TOP = 0x2E2E2E;         // the outline, shaded top to bottom
+constexpr gauge::Colour POINTER_EDGE = 0xE4E4E4; // its top and bottom rows
+constexpr gauge::Colour OUTLINE_TOP = 0x2E2E2E;  // the outline, shaded top to bottom
 constexpr gauge::Colour OUTLINE_BOTTOM = 0x1B1B1B;
-constexpr gauge::Colour HUB_CENTRE = 0x686868;          // lit in its middle
+constexpr gauge::Colour HUB_CENTRE = 0x686868; // lit in its middle
 constexpr gauge::Colour HUB_RIM = 0x1B1B1B;
 
 // The scale table: one point on each labelled tick, near its outer end, and
@@ -67,10 +67,10 @@ constexpr gauge::Colour HUB_RIM = 0x1B1B1B;
 // open, above 60 it closes), and the pivot is off the printed centre, so every
 // labelled figure needs an entry of its own to read true.
 struct ScalePoint {
-    gauge::Point point;               // pixel of the face the needle points at
-    double value;                     // knots
-    double bearing;                   // of the point from the pivot, as the host works it out
-    int tick;                         // knots of the tick under the point; 0: the arc's start
+    gauge::Point point; // pixel of the face the needle points at
+    double value;       // knots
+    double bearing;     // of the point from the pivot, as the host works it out
+    int tick;           // knots of the tick under the point; 0: the arc's start
 };
 constexpr ScalePoint SCALE[] = {
     { { 205, 47 }, 0.0, 1.9, 0 },       { { 247, 53 }, 20.0, 17.7, 20 },    { { 346, 142 }, 40.0, 68.3, 40 },
@@ -99,7 +99,7 @@ constexpr gauge::Colour BEZEL_LOWER_LEFT = 0x1A1A1A;
 constexpr double SCREW_DIAMETER = 26;
 struct Screw {
     gauge::Point centre;
-    double slot_bearing;              // of one slot; the other crosses it
+    double slot_bearing; // of one slot; the other crosses it
 };
 constexpr Screw SCREWS[] = { { { 62, 69 }, 20 }, { { 357, 69 }, 65 }, { { 62, 349 }, 110 }, { { 357, 349 }, 35 } };
 
@@ -137,15 +137,15 @@ struct Tick {
     int knots;
     double bearing;
     gauge::Point outer;
-    const char *label;                // its numeral; nullptr: none
+    const char *label; // its numeral; nullptr: none
 };
 constexpr Tick TICKS[] = {
-    { 20, 15.1, { 247, 51 }, "20" },     { 30, 39.4, { 307, 81 }, nullptr },   { 40, 66.8, { 351, 140 }, "40" },
-    { 50, 95.0, { 363, 215 }, nullptr }, { 60, 121.2, { 342, 284 }, "60" },    { 70, 145.5, { 297, 333 }, nullptr },
-    { 80, 166.7, { 243, 357 }, "80" },   { 90, 185.5, { 193, 362 }, nullptr }, { 100, 203.3, { 144, 349 }, "100" },
+    { 20, 15.1, { 247, 51 }, "20" },       { 30, 39.4, { 307, 81 }, nullptr },   { 40, 66.8, { 351, 140 }, "40" },
+    { 50, 95.0, { 363, 215 }, nullptr },   { 60, 121.2, { 342, 284 }, "60" },    { 70, 145.5, { 297, 333 }, nullptr },
+    { 80, 166.7, { 243, 357 }, "80" },     { 90, 185.5, { 193, 362 }, nullptr }, { 100, 203.3, { 144, 349 }, "100" },
     { 110, 220.7, { 103, 323 }, nullptr }, { 120, 237.0, { 73, 288 }, nullptr }, { 130, 252.4, { 55, 250 }, nullptr },
-    { 140, 266.4, { 49, 212 }, nullptr }, { 150, 279.7, { 50, 176 }, "150" },   { 160, 292.2, { 59, 143 }, nullptr },
-    { 170, 304.9, { 77, 114 }, nullptr }, { 180, 316.6, { 100, 91 }, nullptr }, { 190, 328.3, { 125, 71 }, nullptr },
+    { 140, 266.4, { 49, 212 }, nullptr },  { 150, 279.7, { 50, 176 }, "150" },   { 160, 292.2, { 59, 143 }, nullptr },
+    { 170, 304.9, { 77, 114 }, nullptr },  { 180, 316.6, { 100, 91 }, nullptr }, { 190, 328.3, { 125, 71 }, nullptr },
     { 200, 339.4, { 152, 58 }, "200" },
 };
 

@@ -25,10 +25,7 @@ static constinit ELEMENT_STATIC_IMAGE gear_lever_face = {
 };
 
 // The value picks the image as it stands: an odd value is the host's to place.
-static FLOAT64 FSAPI gear_lever_cb(ELEMENT_HEADER *element)
-{
-    return element_value(element);
-}
+static FLOAT64 FSAPI gear_lever_cb(ELEMENT_HEADER *element) { return element_value(element); }
 
 // The lever, up (first image) or down (second), over the whole face.
 constinit ELEMENT_ICON gear_lever_icon = {
@@ -73,7 +70,7 @@ constinit GAUGEHDR gauge_header = on_frame<gear_lever::FRAME>({
     .gauge_header_version = GAUGE_HEADER_VERSION,
     .gauge_name = gear_lever::MODULE_NAME,
     .elements_list = &gear_lever_root,
-    .size_x_mm = 100,                 // default size in millimetres
+    .size_x_mm = 100, // default size in millimetres
     .size_y_mm = 0,
     .mouse_rect = gear_lever_mouse,
     .gauge_callback = gauge_service,

@@ -12,7 +12,7 @@
 // The resource script and the build read these lines too (windres understands
 // nothing but the preprocessor's lines of a header). The icon's images stand
 // at consecutive ids, the first one first.
-#define GEAR_LEVER_MODULE_NAME "OrvikGear_LeverXXX"   // the gauge's name and its module's file name
+#define GEAR_LEVER_MODULE_NAME "OrvikGear_LeverXXX" // the gauge's name and its module's file name
 #define GEAR_LEVER_FRAME forwarding
 #define GEAR_LEVER_FACE_ID 0x1500
 #define GEAR_LEVER_FACE_FILE "gear_lever_face.bmp"
@@ -20,8 +20,8 @@
 #define GEAR_LEVER_UP_FILE "gear_lever_up.bmp"
 #define GEAR_LEVER_DOWN_ID (GEAR_LEVER_UP_ID + 1)
 #define GEAR_LEVER_DOWN_FILE "gear_lever_down.bmp"
-#define GEAR_LEVER_LANGUAGE 0x09      // English,
-#define GEAR_LEVER_SUBLANGUAGE 0x06   // Ireland
+#define GEAR_LEVER_LANGUAGE 0x09    // English,
+#define GEAR_LEVER_SUBLANGUAGE 0x06 // Ireland
 
 #ifndef RC_INVOKED
 
@@ -35,9 +35,9 @@ constexpr gauge::Frame FRAME = gauge::Frame::GEAR_LEVER_FRAME;
 constexpr unsigned BITMAP_LANGUAGE = gauge::language_id(GEAR_LEVER_LANGUAGE, GEAR_LEVER_SUBLANGUAGE);
 
 constexpr int WIDTH = 54, HEIGHT = 101;
-constexpr gauge::Bitmap FACE = { GEAR_LEVER_FACE_ID, GEAR_LEVER_FACE_FILE, WIDTH, HEIGHT, 24 };   // the empty gate
-constexpr gauge::Bitmap UP = { GEAR_LEVER_UP_ID, GEAR_LEVER_UP_FILE, WIDTH, HEIGHT, 24 };         // icon image 0
-constexpr gauge::Bitmap DOWN = { GEAR_LEVER_DOWN_ID, GEAR_LEVER_DOWN_FILE, WIDTH, HEIGHT, 24 };   // icon image 1
+constexpr gauge::Bitmap FACE = { GEAR_LEVER_FACE_ID, GEAR_LEVER_FACE_FILE, WIDTH, HEIGHT, 24 }; // the empty gate
+constexpr gauge::Bitmap UP = { GEAR_LEVER_UP_ID, GEAR_LEVER_UP_FILE, WIDTH, HEIGHT, 24 };       // icon image 0
+constexpr gauge::Bitmap DOWN = { GEAR_LEVER_DOWN_ID, GEAR_LEVER_DOWN_FILE, WIDTH, HEIGHT, 24 }; // icon image 1
 constexpr gauge::Bitmap BITMAPS[] = { FACE, UP, DOWN };
 constexpr unsigned ICON_IMAGES = 2;
 
@@ -73,8 +73,8 @@ constexpr gauge::Colour GLEAM_COLOUR = 0xB5BDB2;
 constexpr int KNOB_LEFT = 12, KNOB_RIGHT = 34;
 constexpr int KNOB_TOP_UP = 26, KNOB_TOP_DOWN = 38;
 constexpr int KNOB_BODY_ROWS = 52;
-constexpr int KNOB_LAST_ROW_DOWN = KNOB_TOP_DOWN + KNOB_BODY_ROWS;   // its outline
-constexpr double KNOB_CORNER = 6.0;   // radius of the rounded bottom corners
+constexpr int KNOB_LAST_ROW_DOWN = KNOB_TOP_DOWN + KNOB_BODY_ROWS; // its outline
+constexpr double KNOB_CORNER = 6.0;                                // radius of the rounded bottom corners
 constexpr gauge::Colour KNOB = 0xBDB600;
 constexpr gauge::Colour KNOB_HIGHLIGHT = 0xE0D900;
 constexpr gauge::Colour KNOB_OUTLINE = 0x413F00;
@@ -82,7 +82,7 @@ constexpr gauge::Colour KNOB_OUTLINE = 0x413F00;
 // A darker patch on the row above the knob's top edge, where the lever's shaft
 // enters it: centred on column PATCH_CENTRE, rust-brown in the middle.
 constexpr int PATCH_CENTRE = 24;
-constexpr gauge::Colour PATCH[4] = { 0x7E390B, 0x70400B, 0x64420A, 0x4A3C08 };   // from the centre outwards
+constexpr gauge::Colour PATCH[4] = { 0x7E390B, 0x70400B, 0x64420A, 0x4A3C08 }; // from the centre outwards
 
 } // namespace gear_lever
 

@@ -26,10 +26,7 @@ static constinit ELEMENT_STATIC_IMAGE gear_pos_face = {
 };
 
 // The value picks the image as it stands: an odd value is the host's to place.
-static FLOAT64 FSAPI gear_pos_cb(ELEMENT_HEADER *element)
-{
-    return element_value(element);
-}
+static FLOAT64 FSAPI gear_pos_cb(ELEMENT_HEADER *element) { return element_value(element); }
 
 // Red bar (first image) or green arrows (second), over the whole face.
 constinit ELEMENT_ICON gear_pos_icon = {
@@ -59,7 +56,7 @@ constinit GAUGEHDR gauge_header = on_frame<gear_pos::FRAME>({
     .gauge_header_version = GAUGE_HEADER_VERSION,
     .gauge_name = gear_pos::MODULE_NAME,
     .elements_list = &gear_pos_root,
-    .size_x_mm = 100,                 // default size in millimetres
+    .size_x_mm = 100, // default size in millimetres
     .size_y_mm = 0,
     .mouse_rect = gear_pos_mouse,
     .gauge_callback = gauge_service,

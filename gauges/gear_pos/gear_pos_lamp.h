@@ -12,7 +12,7 @@
 // The resource script and the build read these lines too (windres understands
 // nothing but the preprocessor's lines of a header). The icon's images stand
 // at consecutive ids, the first one first.
-#define GEAR_POS_MODULE_NAME "OrvikGear_POS_Indicator"   // the gauge's name and its module's file name
+#define GEAR_POS_MODULE_NAME "OrvikGear_POS_Indicator" // the gauge's name and its module's file name
 #define GEAR_POS_FRAME forwarding
 #define GEAR_POS_FACE_ID 0x1600
 #define GEAR_POS_FACE_FILE "gear_pos_face.bmp"
@@ -20,8 +20,8 @@
 #define GEAR_POS_UP_FILE "gear_pos_up.bmp"
 #define GEAR_POS_DOWN_ID (GEAR_POS_UP_ID + 1)
 #define GEAR_POS_DOWN_FILE "gear_pos_down.bmp"
-#define GEAR_POS_LANGUAGE 0x09        // English,
-#define GEAR_POS_SUBLANGUAGE 0x06     // Ireland
+#define GEAR_POS_LANGUAGE 0x09    // English,
+#define GEAR_POS_SUBLANGUAGE 0x06 // Ireland
 
 #ifndef RC_INVOKED
 
@@ -38,8 +38,8 @@ constexpr unsigned BITMAP_LANGUAGE = gauge::language_id(GEAR_POS_LANGUAGE, GEAR_
 // up) or the green arrows (gear down) and are otherwise the face, pixel for pixel.
 constexpr int WIDTH = 60, HEIGHT = 61;
 constexpr gauge::Bitmap FACE = { GEAR_POS_FACE_ID, GEAR_POS_FACE_FILE, WIDTH, HEIGHT, 24 };
-constexpr gauge::Bitmap UP = { GEAR_POS_UP_ID, GEAR_POS_UP_FILE, WIDTH, HEIGHT, 24 };         // icon image 0
-constexpr gauge::Bitmap DOWN = { GEAR_POS_DOWN_ID, GEAR_POS_DOWN_FILE, WIDTH, HEIGHT, 24 };   // icon image 1
+constexpr gauge::Bitmap UP = { GEAR_POS_UP_ID, GEAR_POS_UP_FILE, WIDTH, HEIGHT, 24 };       // icon image 0
+constexpr gauge::Bitmap DOWN = { GEAR_POS_DOWN_ID, GEAR_POS_DOWN_FILE, WIDTH, HEIGHT, 24 }; // icon image 1
 constexpr gauge::Bitmap BITMAPS[] = { FACE, UP, DOWN };
 constexpr unsigned ICON_IMAGES = 2;
 
@@ -47,7 +47,7 @@ constexpr unsigned ICON_IMAGES = 2;
 // FACE_RADIUS inside a shaded rim.
 constexpr double CENTRE = 29.5;
 constexpr double FACE_RADIUS = 23.0;
-constexpr gauge::Colour FACE_TOP = 0x807F87;   // the face, shaded from top to bottom
+constexpr gauge::Colour FACE_TOP = 0x807F87; // the face, shaded from top to bottom
 constexpr gauge::Colour FACE_BOTTOM = 0x7F7F87;
 
 // The lamps, each a set of whole pixels with a one-pixel dark outline: a bar,
@@ -62,8 +62,8 @@ constexpr int HEAD_WIDTHS[] = { 9, 9, 7, 5, 3 };
 constexpr gauge::Colour UNLIT = 0x232323;
 constexpr gauge::Colour RED = 0xE91818;
 constexpr gauge::Colour GREEN = 0x18FF00;
-constexpr gauge::Colour LAMP_OUTLINE = 0x2C2C2C;          // along a straight side
-constexpr gauge::Colour LAMP_OUTLINE_CORNER = 0x343434;   // where the shape steps inwards
+constexpr gauge::Colour LAMP_OUTLINE = 0x2C2C2C;        // along a straight side
+constexpr gauge::Colour LAMP_OUTLINE_CORNER = 0x343434; // where the shape steps inwards
 
 } // namespace gear_pos
 

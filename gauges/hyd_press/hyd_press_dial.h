@@ -13,14 +13,14 @@
 
 // The resource script and the build read these lines too (windres understands
 // nothing but the preprocessor's lines of a header).
-#define HYD_PRESS_MODULE_NAME "jorm_hydr"   // the gauge's name and its module's file name
+#define HYD_PRESS_MODULE_NAME "jorm_hydr" // the gauge's name and its module's file name
 #define HYD_PRESS_FRAME host_default
 #define HYD_PRESS_FACE_ID 0x100
 #define HYD_PRESS_FACE_FILE "hyd_press_face.bmp"
 #define HYD_PRESS_NEEDLE_ID 0x1100
 #define HYD_PRESS_NEEDLE_FILE "hyd_press_needle.bmp"
-#define HYD_PRESS_LANGUAGE 0x09       // English,
-#define HYD_PRESS_SUBLANGUAGE 0x01    // United States
+#define HYD_PRESS_LANGUAGE 0x09    // English,
+#define HYD_PRESS_SUBLANGUAGE 0x01 // United States
 
 #ifndef RC_INVOKED
 
@@ -41,7 +41,7 @@ constexpr gauge::Bitmap BITMAPS[] = { FACE, NEEDLE };
 // ---------------------------------------------------------------- needle and scale
 
 constexpr gauge::Point PIVOT = { 99, 99 };
-constexpr gauge::Point NEEDLE_PIVOT = { 49, 9 };   // inside the needle bitmap
+constexpr gauge::Point NEEDLE_PIVOT = { 49, 9 }; // inside the needle bitmap
 
 // The simulator gives pounds per square foot; the dial reads thousands of
 // pounds per square inch (144 square inches to the foot, then x1000).
@@ -67,9 +67,8 @@ struct ScalePoint {
     double value;
 };
 constexpr ScalePoint SCALE[LONG_TICKS] = {
-    { { 158, 135 }, 0.0 }, { { 126, 163 }, 0.5 }, { { 82, 166 }, 1.0 },
-    { { 46, 144 }, 1.5 },  { { 30, 100 }, 2.0 },  { { 46, 54 }, 2.5 },
-    { { 91, 30 }, 3.0 },   { { 140, 42 }, 3.5 },  { { 167, 87 }, 4.0 },
+    { { 158, 135 }, 0.0 }, { { 126, 163 }, 0.5 }, { { 82, 166 }, 1.0 }, { { 46, 144 }, 1.5 }, { { 30, 100 }, 2.0 },
+    { { 46, 54 }, 2.5 },   { { 91, 30 }, 3.0 },   { { 140, 42 }, 3.5 }, { { 167, 87 }, 4.0 },
 };
 // The printed range: the needle is held to it.
 constexpr double VALUE_MIN = SCALE[0].value;
@@ -86,7 +85,10 @@ struct BarRows {
     int top, bottom, last_column;
 };
 constexpr BarRows BAR[] = {
-    { 6, 13, 108 }, { 7, 12, 112 }, { 8, 11, 116 }, { 9, 10, 119 },
+    { 6, 13, 108 },
+    { 7, 12, 112 },
+    { 8, 11, 116 },
+    { 9, 10, 119 },
 };
 
 // The needle's colour table: entries 0 to 215 the colour cube, entry
@@ -102,8 +104,8 @@ constexpr int WHITE_INDEX = CUBE_ENTRIES - 1;
 // reaches the middle of its outermost pixels, columns 13 to 185, rows 14 to 185.
 constexpr double DISC_X = 99, DISC_Y = 99.5, DISC_R = 86.25;
 constexpr gauge::Rect DISC_PIXELS = { 13, 14, 185, 185 };
-constexpr gauge::Colour DISC = 0x040404;   // near black: opaque
-constexpr gauge::Colour MARK = 0xFFFFFF;   // ticks, type and needle
+constexpr gauge::Colour DISC = 0x040404; // near black: opaque
+constexpr gauge::Colour MARK = 0xFFFFFF; // ticks, type and needle
 
 // Ticks run in from TICK_OUTER_R: the long ones to LONG_TICK_INNER_R (where the
 // scale points lie), the short ones, SHORT_PER_STEP between two long ones

@@ -24,7 +24,7 @@ namespace {
 
 using namespace airspeed;
 
-int channel(gauge::Colour c) { return int(c & 0xFF); }   // of a grey, or the blue of a colour
+int channel(gauge::Colour c) { return int(c & 0xFF); } // of a grey, or the blue of a colour
 
 int red(uint32_t p) { return int(p >> 16 & 0xFF); }
 int green(uint32_t p) { return int(p >> 8 & 0xFF); }
@@ -46,7 +46,7 @@ uint32_t dial_pixel(const Image &face, double r, double b)
 {
     const double a = b * support::RADIANS_PER_DEGREE;
     return face.at(int(std::floor(DIAL_X + 0.5 + r * std::sin(a))), int(std::floor(DIAL_Y + 0.5 - r * std::cos(a)))) &
-           panelhost::RGB_MASK;
+        panelhost::RGB_MASK;
 }
 
 // Bearing of a tick's axis: from the dial centre through its outer end.

@@ -19,8 +19,8 @@ namespace {
 
 using namespace airspeed;
 
-const double PIVOT_X = PIVOT.x + 0.5, PIVOT_Y = PIVOT.y + 0.5;           // pixel centre
-const double POINTER_HALF_WIDTH = (POINTER_BOTTOM - POINTER_TOP + 1) / 2.0;   // the pointer's 11 rows
+const double PIVOT_X = PIVOT.x + 0.5, PIVOT_Y = PIVOT.y + 0.5;              // pixel centre
+const double POINTER_HALF_WIDTH = (POINTER_BOTTOM - POINTER_TOP + 1) / 2.0; // the pointer's 11 rows
 
 // What the needle shows for an airspeed: the value the gauge displays, the
 // needle's bearing from the pivot, and the tick its tip must end over (0: none).
@@ -34,10 +34,10 @@ struct Case {
 
 // The needle as drawn: the pixels where the panel differs from the bare face.
 struct DrawnNeedle {
-    double bearing = 0;               // of the pointer's centroid from the pivot
-    double length = 0;                // farthest drawn pixel from the pivot
-    double hub_x = 0, hub_y = 0;      // centroid of what is drawn about the pivot
-    double widest = 0;                // farthest drawn pixel from the needle's axis, beyond the hub
+    double bearing = 0;          // of the pointer's centroid from the pivot
+    double length = 0;           // farthest drawn pixel from the pivot
+    double hub_x = 0, hub_y = 0; // centroid of what is drawn about the pivot
+    double widest = 0;           // farthest drawn pixel from the needle's axis, beyond the hub
     int pixels = 0;
 };
 
@@ -148,8 +148,8 @@ std::vector<Case> cases()
     all.push_back({ "", 90.0, 90.0, 183.0, 0 });
     all.push_back({ "", 125.0, 125.0, 240.0, 0 });
     all.push_back({ "below_zero", -5.0, bottom.value, bottom.bearing, bottom.tick });
-    all.push_back({ "not_a_number", std::numeric_limits<FLOAT64>::quiet_NaN(), bottom.value, bottom.bearing,
-                    bottom.tick });
+    all.push_back(
+        { "not_a_number", std::numeric_limits<FLOAT64>::quiet_NaN(), bottom.value, bottom.bearing, bottom.tick });
     all.push_back({ "above_the_scale", 250.0, top.value, top.bearing, top.tick });
     return all;
 }

@@ -51,7 +51,8 @@ TEST_F(AirspeedRecords, FaceIsTheRootWithTheNeedleAsItsOnlyChild)
 {
     GAUGEHDR *gauge = module.header();
     const auto &face = *reinterpret_cast<const ELEMENT_STATIC_IMAGE *>(module.root());
-    support::expect_element_header(face.header, ELEMENT_TYPE_STATIC_IMAGE, airspeed::FACE.id, { 0, 0 }, { 0, 0 }, gauge);
+    support::expect_element_header(face.header, ELEMENT_TYPE_STATIC_IMAGE, airspeed::FACE.id, { 0, 0 }, { 0, 0 },
+                                   gauge);
     EXPECT_EQ(face.image_data, nullptr);
     EXPECT_EQ(face.host_data, nullptr);
     EXPECT_EQ(face.header.next_element[0], &needle().header);
@@ -125,7 +126,8 @@ const CallbackCase CALLBACK_CASES[] = {
     { "not a number", std::numeric_limits<FLOAT64>::quiet_NaN(), 0.0 },
     { "largest double", std::numeric_limits<FLOAT64>::max(), 200.0 },
     { "most negative double", -std::numeric_limits<FLOAT64>::max(), 0.0 },
-    { "smallest positive double", std::numeric_limits<FLOAT64>::denorm_min(), std::numeric_limits<FLOAT64>::denorm_min() },
+    { "smallest positive double", std::numeric_limits<FLOAT64>::denorm_min(),
+      std::numeric_limits<FLOAT64>::denorm_min() },
     { "smallest negative double", -std::numeric_limits<FLOAT64>::denorm_min(), 0.0 },
 };
 
@@ -159,9 +161,9 @@ TEST_F(AirspeedRecords, CarriesTheVersionResource)
     EXPECT_EQ(fixed->dwFileVersionLS, 0u);
     EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
     EXPECT_EQ(fixed->dwProductVersionLS, 0u);
-    const char *fields[][2] = {
-        { "FileVersion", "1.0" }, { "ProductVersion", "1.0" }, { "ProductName", "Flightsimulator gauge" }
-    };
+    const char *fields[][2] = { { "FileVersion", "1.0" },
+                                { "ProductVersion", "1.0" },
+                                { "ProductName", "Flightsimulator gauge" } };
     for (const auto &field : fields) {
         char *text = nullptr;
         const std::string key = std::string("\\StringFileInfo\\040904b0\\") + field[0];

@@ -15,8 +15,8 @@
 #include <map>
 #include <set>
 
-using support::LoadedModule;
 using panelhost::Image;
+using support::LoadedModule;
 
 namespace {
 
@@ -201,8 +201,7 @@ TEST(GearLeverBitmaps, LeverUpHasTheKnobInTheGate)
 TEST(GearLeverBitmaps, LeverDownHasTheKnobBelowTheGate)
 {
     const Image down = picture(gear_lever::MODULE_FILE, gear_lever::DOWN.id);
-    expect_drawn_exactly(down, { GATE_WITH_LEVER_DOWN.left, GATE_WITH_LEVER_DOWN.top, KNOB_RIGHT,
-                                 KNOB_LAST_ROW_DOWN });
+    expect_drawn_exactly(down, { GATE_WITH_LEVER_DOWN.left, GATE_WITH_LEVER_DOWN.top, KNOB_RIGHT, KNOB_LAST_ROW_DOWN });
     EXPECT_FALSE(panelhost::is_black(down.at(GATE_WITH_LEVER_DOWN.left, GATE_WITH_LEVER_DOWN.top)));
     EXPECT_EQ(rgb(down.at(RUST_COLUMN, KNOB_TOP_DOWN - 1)), RUST) << hex(down.at(RUST_COLUMN, KNOB_TOP_DOWN - 1));
 
@@ -298,7 +297,8 @@ struct Lamps {
     UINT32 id;
     uint32_t bar, arrows;
 };
-const Lamps STATES[] = { { gear_pos::FACE.id, UNLIT, UNLIT }, { gear_pos::UP.id, RED, UNLIT },
+const Lamps STATES[] = { { gear_pos::FACE.id, UNLIT, UNLIT },
+                         { gear_pos::UP.id, RED, UNLIT },
                          { gear_pos::DOWN.id, UNLIT, GREEN } };
 
 TEST(GearPosBitmaps, LampsStandInTheirBoxesInTheirColours)

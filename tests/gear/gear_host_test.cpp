@@ -13,8 +13,8 @@
 
 using panelhost::Gauge;
 using panelhost::Image;
-using panelhost::MouseAction;
 using panelhost::Module;
+using panelhost::MouseAction;
 using panelhost::Simulator;
 
 namespace {
@@ -52,9 +52,9 @@ Image composed(const Module &module, UINT32 face_id, UINT32 image_id)
     for (int y = 0; y < drawn.height; ++y)
         for (int x = 0; x < drawn.width; ++x)
             if (drawn.at(x, y) != expected.at(x, y))
-                return ::testing::AssertionFailure() << std::hex << "pixel (" << std::dec << x << ", " << y
-                                                     << ") is " << std::hex << drawn.at(x, y) << ", expected "
-                                                     << expected.at(x, y);
+                return ::testing::AssertionFailure()
+                    << std::hex << "pixel (" << std::dec << x << ", " << y << ") is " << std::hex << drawn.at(x, y)
+                    << ", expected " << expected.at(x, y);
     return ::testing::AssertionSuccess();
 }
 
@@ -94,7 +94,7 @@ TEST_F(GearPanel, ClickTogglesTheGearAndBothGaugesFollowAtTheNextUpdate)
     EXPECT_EQ(sim.events()[0].id, GEAR_TOGGLE_EVENT);
     EXPECT_EQ(sim.events()[0].value, 0u);
     EXPECT_EQ(sim.get(GEAR_HANDLE_POSITION), GEAR_DOWN);
-    expect_both_show(true);           // the picture follows the variable, not the click
+    expect_both_show(true); // the picture follows the variable, not the click
     update_both();
     expect_both_show(false);
 
@@ -126,11 +126,11 @@ TEST_F(GearPanel, OnlyALeftSingleClickInsideTheBoxFires)
         bool inside;
     };
     const Case edges[] = {
-        { BOX_LEFT - 1, LEVER_Y, false },  { BOX_LEFT, LEVER_Y, true },
-        { BOX_RIGHT, LEVER_Y, true },      { BOX_RIGHT + 1, LEVER_Y, false },
-        { LEVER_X, BOX_TOP - 1, false },   { LEVER_X, BOX_TOP, true },
-        { LEVER_X, BOX_BOTTOM, true },     { LEVER_X, BOX_BOTTOM + 1, false },
-        { BOX_LEFT, BOX_TOP, true },       { BOX_RIGHT, BOX_BOTTOM, true },
+        { BOX_LEFT - 1, LEVER_Y, false },     { BOX_LEFT, LEVER_Y, true },
+        { BOX_RIGHT, LEVER_Y, true },         { BOX_RIGHT + 1, LEVER_Y, false },
+        { LEVER_X, BOX_TOP - 1, false },      { LEVER_X, BOX_TOP, true },
+        { LEVER_X, BOX_BOTTOM, true },        { LEVER_X, BOX_BOTTOM + 1, false },
+        { BOX_LEFT, BOX_TOP, true },          { BOX_RIGHT, BOX_BOTTOM, true },
         { BOX_LEFT - 1, BOX_TOP - 1, false }, { BOX_RIGHT + 1, BOX_BOTTOM + 1, false },
     };
     for (const Case &c : edges) {

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <limits>
 
-using support::LoadedModule;
 using geartest::RecordingPanels;
 using panelhost::word;
+using support::LoadedModule;
 
 namespace {
 
@@ -36,7 +36,7 @@ const Expected GAUGES[] = {
 
 const ERR SERVICE_FAILED = 0xFFFFFFFF;
 
-class GearRecords : public ::testing::TestWithParam<Expected> {};
+class GearRecords : public ::testing::TestWithParam<Expected> { };
 
 using support::all_zero;
 
@@ -183,12 +183,13 @@ TEST(GearMouse, LeverHasOneLeftClickAreaOverTheLever)
 {
     LoadedModule module(gear_lever::MODULE_FILE);
     ASSERT_NE(module.handle(), nullptr);
-    support::expect_mouse_list(module.header()->mouse_rect, {
-                                                       { 1, NO_BOX, -1, 0, false },
-                                                       { 2, LEVER_BOX, 5, LEFT_SINGLE, true },
-                                                       { 3, NO_BOX, -1, 0, false },
-                                                       { 0, NO_BOX, -1, 0, false },
-                                                   });
+    support::expect_mouse_list(module.header()->mouse_rect,
+                               {
+                                   { 1, NO_BOX, -1, 0, false },
+                                   { 2, LEVER_BOX, 5, LEFT_SINGLE, true },
+                                   { 3, NO_BOX, -1, 0, false },
+                                   { 0, NO_BOX, -1, 0, false },
+                               });
 }
 
 TEST(GearMouse, IndicatorHasNoClickableArea)

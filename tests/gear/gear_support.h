@@ -23,8 +23,8 @@ inline ELEMENT_ICON *icon_of(const support::LoadedModule &module)
 // One call of a host service, as the recording table saw it.
 struct ServiceCall {
     std::string service;
-    ELEMENT_HEADER *root;             // element-list services
-    UINT32 first, second;             // trigger_key_event: event and value; else the extra argument
+    ELEMENT_HEADER *root; // element-list services
+    UINT32 first, second; // trigger_key_event: event and value; else the extra argument
 };
 
 // A host service table that records every call and answers each with

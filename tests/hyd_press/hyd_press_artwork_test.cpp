@@ -19,7 +19,7 @@ namespace {
 
 using namespace hyd_press;
 
-constexpr LANGID US_ENGLISH = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);   // 0x0409
+constexpr LANGID US_ENGLISH = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US); // 0x0409
 
 class HydPressArtwork : public ::testing::Test {
 protected:
@@ -108,7 +108,7 @@ protected:
     {
         const double start = (UNMARKED_FROM + UNMARKED_TO) / 2;
         struct Lit {
-            double along, weight;     // clockwise from start
+            double along, weight; // clockwise from start
         };
         std::vector<Lit> lit;
         for (int y = 0; y < face_image_.height; ++y)
@@ -149,7 +149,7 @@ TEST_F(HydFace, DiscOnATransparentSurround)
     EXPECT_EQ(disc.bottom, DISC_PIXELS.bottom);
     for (int y = 0; y < FACE.height; ++y) {
         for (int x = 0; x < FACE.width; ++x) {
-            const double r = std::hypot(x - DISC_X, y - DISC_Y);   // the disc's own centre
+            const double r = std::hypot(x - DISC_X, y - DISC_Y); // the disc's own centre
             const uint32_t p = rgb(x, y);
             ASSERT_TRUE((r <= DISC_R - 0.75) <= (p != 0) && (r >= DISC_R + 0.75) <= (p == 0))
                 << "not a disc at (" << x << ", " << y << ")";

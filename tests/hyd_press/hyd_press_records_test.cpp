@@ -73,10 +73,7 @@ TEST_F(HydPressRecords, FaceThenOneNeedle)
     EXPECT_EQ(needle_->image_data, nullptr);
 }
 
-TEST_F(HydPressRecords, MouseListHasNoChildArea)
-{
-    support::expect_mouse_list_without_areas(header_->mouse_rect);
-}
+TEST_F(HydPressRecords, MouseListHasNoChildArea) { support::expect_mouse_list_without_areas(header_->mouse_rect); }
 
 // The needle stops on every long tick: one entry per tick, at the tick's inner
 // end on its bearing, and never more than half a turn to the next entry.
@@ -96,7 +93,9 @@ TEST_F(HydPressRecords, ScaleHasAnEntryOnEveryLongTick)
         EXPECT_GE(r, 64.0);
         EXPECT_LE(r, 72.0);
         if (i > 0) {
-            EXPECT_LT(support::clockwise(panelhost::bearing({ hyd_press::PIVOT.x, hyd_press::PIVOT.y }, scale[i - 1].pt), b), 180.0);
+            EXPECT_LT(
+                support::clockwise(panelhost::bearing({ hyd_press::PIVOT.x, hyd_press::PIVOT.y }, scale[i - 1].pt), b),
+                180.0);
         }
     }
 }
@@ -128,8 +127,8 @@ TEST_F(HydPressRecords, CallbackShowsThousandsOfPsiOnTheDial)
         SCOPED_TRACE(c.psf);
         needle_->source_var.var_value = c.psf;
         ELEMENT_NEEDLE before = *needle_;
-        panelhost::CheckedResult r = panelhost::call_checked(reinterpret_cast<const void *>(needle_->update_cb),
-                                                             { word(needle_) }, true);
+        panelhost::CheckedResult r =
+            panelhost::call_checked(reinterpret_cast<const void *>(needle_->update_cb), { word(needle_) }, true);
         EXPECT_EQ(r.stack_delta, 0) << "the callback must remove its one argument";
         EXPECT_EQ(r.st0, c.shown);
         EXPECT_EQ(std::memcmp(&before, needle_, sizeof before), 0) << "the callback wrote into its element";

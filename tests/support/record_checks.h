@@ -122,11 +122,12 @@ inline void expect_mouse_list(const MOUSERECT *list, const std::vector<MouseRow>
 inline void expect_mouse_list_without_areas(const MOUSERECT *list)
 {
     const PIXBOX none = { 0, 0, 0, 0 };
-    expect_mouse_list(list, {
-                                { MOUSE_RECT_PARENT, none, CURSOR_NONE, MOUSE_NONE, false },
-                                { MOUSE_RECT_END_PARENT, none, CURSOR_NONE, MOUSE_NONE, false },
-                                { MOUSE_RECT_EOL, none, CURSOR_NONE, MOUSE_NONE, false },
-                            });
+    expect_mouse_list(list,
+                      {
+                          { MOUSE_RECT_PARENT, none, CURSOR_NONE, MOUSE_NONE, false },
+                          { MOUSE_RECT_END_PARENT, none, CURSOR_NONE, MOUSE_NONE, false },
+                          { MOUSE_RECT_EOL, none, CURSOR_NONE, MOUSE_NONE, false },
+                      });
 }
 
 } // namespace support

@@ -76,8 +76,8 @@ void draw_dial(cairo_t *cr)
 
     // Green arc, lit from the top.
     const double mid = (ARC_INNER + ARC_OUTER) / 2;
-    cairo_pattern_t *green = cairo_pattern_create_linear(cx, cy - ARC_OUTER, bearing_x(cx, mid, 225.0),
-                                                         bearing_y(cy, mid, 225.0));
+    cairo_pattern_t *green =
+        cairo_pattern_create_linear(cx, cy - ARC_OUTER, bearing_x(cx, mid, 225.0), bearing_y(cy, mid, 225.0));
     colour_stop(green, 0.0, hex(ARC_TOP));
     colour_stop(green, 0.5, hex(ARC_MIDDLE));
     colour_stop(green, 1.0, hex(ARC_LOWER_LEFT));
@@ -105,7 +105,7 @@ void draw_dial(cairo_t *cr)
             const double b = t.bearing * M_PI / 180.0;
             const double reach = std::fabs(std::sin(b)) * w / 2 + std::fabs(std::cos(b)) * h / 2;
             const double r = std::fmax(NUMERAL_RADIUS_MIN,
-                          std::fmin(NUMERAL_RADIUS_MAX, TICK_INNER_LABELLED - NUMERAL_CLEARANCE - reach));
+                                       std::fmin(NUMERAL_RADIUS_MAX, TICK_INNER_LABELLED - NUMERAL_CLEARANCE - reach));
             inner = std::fmax(TICK_INNER_LABELLED, r + reach + NUMERAL_CLEARANCE);
             // Ink edges on pixel edges keep the figures crisp.
             const double left = std::round(bearing_x(cx, r, t.bearing) - w / 2);

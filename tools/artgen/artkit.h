@@ -64,7 +64,7 @@ void screw_head(cairo_t *cr, double cx, double cy, double diameter, double slot_
 // Text in the current source colour, laid out from its ink (the drawn pixels),
 // not from the font's advance box, so that it lands where a picture says.
 struct Font {
-    const char *family;               // e.g. "DejaVu Sans", "DejaVu Sans Condensed"
+    const char *family; // e.g. "DejaVu Sans", "DejaVu Sans Condensed"
     bool bold;
 };
 // Width and height of the ink of text drawn ink_height tall.

@@ -35,10 +35,7 @@ void fill_box(cairo_t *cr, Rect b, art::Rgb c)
     cairo_fill(cr);
 }
 
-Rect inset(Rect b, int k)
-{
-    return { b.left + k, b.top + k, b.right - k, b.bottom - k };
-}
+Rect inset(Rect b, int k) { return { b.left + k, b.top + k, b.right - k, b.bottom - k }; }
 
 // The gate with its rim; `lit` gives the lighter inside of the lever-down picture.
 void draw_gate(cairo_t *cr, Rect gate, bool lit)

@@ -88,9 +88,9 @@ void draw_lamp(cairo_t *cr, const Lamp &lamp, gauge::Colour colour)
         for (int x = s.first; x <= s.last; ++x) {
             const int y = s.row;
             const bool side = !covers(lamp, x - 1, y) || !covers(lamp, x + 1, y) || !covers(lamp, x, y - 1) ||
-                              !covers(lamp, x, y + 1);
+                !covers(lamp, x, y + 1);
             const bool corner = !covers(lamp, x - 1, y - 1) || !covers(lamp, x + 1, y - 1) ||
-                                !covers(lamp, x - 1, y + 1) || !covers(lamp, x + 1, y + 1);
+                !covers(lamp, x - 1, y + 1) || !covers(lamp, x + 1, y + 1);
             pixel(cr, x, y, art::hex(side ? LAMP_OUTLINE : corner ? LAMP_OUTLINE_CORNER : colour));
         }
     }
@@ -143,8 +143,7 @@ void draw_instrument(cairo_t *cr, gauge::Colour bar_colour, gauge::Colour arrow_
 
 std::vector<uint8_t> instrument(gauge::Colour bar_colour, gauge::Colour arrow_colour)
 {
-    return art::bmp24(
-        art::paint(WIDTH, HEIGHT, [&](cairo_t *cr) { draw_instrument(cr, bar_colour, arrow_colour); }));
+    return art::bmp24(art::paint(WIDTH, HEIGHT, [&](cairo_t *cr) { draw_instrument(cr, bar_colour, arrow_colour); }));
 }
 
 const art::Register face("gear_pos", FACE, [] { return instrument(UNLIT, UNLIT); });

@@ -18,7 +18,7 @@ namespace {
 
 using namespace hyd_press;
 
-constexpr double FULL_TURN = 6.283185307179586;   // radians
+constexpr double FULL_TURN = 6.283185307179586; // radians
 
 // ---------------------------------------------------------------- face
 
@@ -27,8 +27,11 @@ constexpr double FULL_TURN = 6.283185307179586;   // radians
 struct Glyph {
     char ch;
     int width, height;
-    const char *rows;                           // height rows of width characters
+    const char *rows; // height rows of width characters
 };
+
+// The glyphs are laid out as they look; the formatter leaves them so.
+// clang-format off
 
 // Capitals and figures 10 pixels tall (the 4 is 11) with 2-pixel strokes.
 constexpr Glyph BIG[] = {
@@ -169,6 +172,8 @@ constexpr Glyph SMALL[] = {
     { '0', 4, 5, ".##." "#..#" "#..#" "#..#" ".##." },
 };
 constexpr int SMALL_SPACING = 1;
+
+// clang-format on
 
 template <std::size_t N>
 const Glyph &glyph(const Glyph (&font)[N], char ch)
