@@ -179,7 +179,7 @@ TEST(GearLeverBitmaps, LeverUpHasTheKnobInTheGate)
             const uint32_t p = up.at(x, y);
             // Gate shows only at the knob's rounded bottom corners.
             EXPECT_TRUE(yellow(p) || brightest(p) <= GATE_TONE_MAX) << at(x, y) << " " << hex(p);
-            if (y < GATE.bottom - 6 || (x > KNOB_LEFT + 6 && x < KNOB_RIGHT - 6)) {
+            if (y < GATE.bottom - KNOB_CORNER || (x > KNOB_LEFT + KNOB_CORNER && x < KNOB_RIGHT - KNOB_CORNER)) {
                 EXPECT_TRUE(yellow(p)) << "knob expected at " << at(x, y) << ", found " << hex(p);
             }
             if (y < KNOB_TOP_UP + KNOB_BODY_ROWS / 2)
@@ -208,7 +208,8 @@ TEST(GearLeverBitmaps, LeverDownHasTheKnobBelowTheGate)
     for (int y = KNOB_TOP_DOWN; y <= KNOB_LAST_ROW_DOWN; ++y)
         for (int x = KNOB_LEFT; x <= KNOB_RIGHT; ++x) {
             const uint32_t p = down.at(x, y);
-            const bool corner = y > KNOB_LAST_ROW_DOWN - 6 && (x < KNOB_LEFT + 6 || x > KNOB_RIGHT - 6);
+            const bool corner =
+                y > KNOB_LAST_ROW_DOWN - KNOB_CORNER && (x < KNOB_LEFT + KNOB_CORNER || x > KNOB_RIGHT - KNOB_CORNER);
             EXPECT_TRUE(corner || yellow(p)) << "knob expected at " << at(x, y) << ", found " << hex(p);
             EXPECT_TRUE(blue(p) == 0 || y <= GATE.bottom) << "blue below the gate at " << at(x, y);
         }
