@@ -46,8 +46,8 @@ inline FLOAT64 element_value(ELEMENT_HEADER *element)
 // ---------------------------------------------------------------- writing records
 // A gauge's records are static data written with designated initialisers, and
 // declared constinit so that the compiler proves no code has to run to set
-// them up. What a gauge's description (gauge_geometry.h) states in plain types
-// is turned into the host's types here.
+// them up. What a gauge's description states in the plain types of
+// gauge_geometry.h is turned into the host's types here.
 
 constexpr PIXPOINT pixpoint(gauge::Point p) { return { .x = p.x, .y = p.y }; }
 
