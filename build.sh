@@ -11,11 +11,12 @@ echo "build.sh: modules in $(pwd)/dist:"
 ls -1 dist/*.gau 2>/dev/null | sed 's/^/  /' || echo "  (none yet)"
 
 # The whole panel at the simulator's default state, drawn by the panel host:
-# every gauge that has been built, in panel order.
+# every gauge that has been built, in panel order (the build writes the list of
+# gauges/CMakeLists.txt out as panel_gauges.txt).
 panel=()
-for gauge in VellorOrvik_Airspeed OrvikGear_LeverXXX OrvikGear_POS_Indicator jorm_hydr; do
-  if [ -f "dist/$gauge.gau" ]; then panel+=("dist/$gauge.gau"); fi
-done
+while read -r module; do
+  if [ -f "dist/$module" ]; then panel+=("dist/$module"); fi
+done < "$build/panel_gauges.txt"
 if [ ${#panel[@]} -gt 0 ] && [ -f "$build/bin/panelhost.exe" ]; then
   PANELHOST_EXE="$(pwd)/$build/bin/panelhost.exe" ./panelhost panel --out dist/panel.png "${panel[@]}"
   echo "build.sh: the panel at its default state: $(pwd)/dist/panel.png"

@@ -5,6 +5,8 @@
 // variable changes over time.
 #include "designer.h"
 
+#include "panel_gauges.h"
+
 #include <math.h>
 
 #include <algorithm>
@@ -28,9 +30,8 @@ constexpr FLOAT64 PSF_PER_PSI = 144.0;
 constexpr FLOAT64 PRESSURE_STEP = 100.0 * PSF_PER_PSI;   // 100 psi per key press
 const char WINDOW_CLASS[] = "panelhost_view";
 
-// The four gauges, looked for in dist/ and beside the program.
-const char *const DEFAULT_GAUGES[] = { "VellorOrvik_Airspeed.gau", "OrvikGear_LeverXXX.gau",
-                                       "OrvikGear_POS_Indicator.gau", "jorm_hydr.gau" };
+// The panel's gauges (gauges/CMakeLists.txt), looked for in dist/ and beside the program.
+const char *const DEFAULT_GAUGES[] = { PANEL_GAUGE_FILES };
 
 struct TraceEntry {
     double seconds;

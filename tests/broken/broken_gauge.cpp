@@ -10,34 +10,40 @@ extern ELEMENT_ICON broken_icon;
 
 #ifdef BROKEN_UNENDED_FAILURES
 // Longer than any failure list a host would walk, and never ended.
-#define BROKEN_FAILURE_4 { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 }
-static FAILURE_RECORD broken_face_fail[] = { BROKEN_FAILURE_4, BROKEN_FAILURE_4, BROKEN_FAILURE_4,
-                                             BROKEN_FAILURE_4, BROKEN_FAILURE_4 };
+#define BROKEN_FAILURE { .failure_key = 1, .failure_action = 1 }
+#define BROKEN_FAILURE_4 BROKEN_FAILURE, BROKEN_FAILURE, BROKEN_FAILURE, BROKEN_FAILURE
+static constinit FAILURE_RECORD broken_face_fail[] = { BROKEN_FAILURE_4, BROKEN_FAILURE_4, BROKEN_FAILURE_4,
+                                                       BROKEN_FAILURE_4, BROKEN_FAILURE_4 };
 #else
-static FAILURE_RECORD broken_face_fail[] = { { 0, 0 } };
+static constinit FAILURE_RECORD broken_face_fail[] = { FAILURE_LIST_END };
 #endif
-static FAILURE_RECORD broken_needle_fail[] = { { 0, 0 } };
+static constinit FAILURE_RECORD broken_needle_fail[] = { FAILURE_LIST_END };
 
 #if defined(BROKEN_ICON_SIZE)
-static ELEMENT_HEADER *broken_face_next[] = { &broken_icon.header, nullptr };
+static constinit ELEMENT_HEADER *broken_face_next[] = { &broken_icon.header, nullptr };
 #elif defined(BROKEN_TWICE)
-static ELEMENT_HEADER *broken_face_next[] = { &broken_needle.header, &broken_needle.header, nullptr };
+static constinit ELEMENT_HEADER *broken_face_next[] = { &broken_needle.header, &broken_needle.header, nullptr };
 #elif defined(BROKEN_UNENDED_NEXT)
 // More children than a host would walk, and no NULL after them.
 #define BROKEN_NEXT_4 &broken_needle.header, &broken_needle.header, &broken_needle.header, &broken_needle.header
-static ELEMENT_HEADER *broken_face_next[] = { BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4,
-                                              BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4,
-                                              BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4,
-                                              BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4,
-                                              BROKEN_NEXT_4, BROKEN_NEXT_4 };
+static constinit ELEMENT_HEADER *broken_face_next[] = { BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4,
+                                                        BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4,
+                                                        BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4,
+                                                        BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4, BROKEN_NEXT_4,
+                                                        BROKEN_NEXT_4, BROKEN_NEXT_4 };
 #else
-static ELEMENT_HEADER *broken_face_next[] = { &broken_needle.header, nullptr };
+static constinit ELEMENT_HEADER *broken_face_next[] = { &broken_needle.header, nullptr };
 #endif
 
-ELEMENT_STATIC_IMAGE broken_face = {
-    { ELEMENT_TYPE_STATIC_IMAGE, BROKEN_FACE, { 0, 0 }, { 0, 0 }, { 0, 0 },
-      &gauge_header, nullptr, broken_face_next, broken_face_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    nullptr, nullptr,
+constinit ELEMENT_STATIC_IMAGE broken_face = {
+    .header = {
+        .element_type = ELEMENT_TYPE_STATIC_IMAGE,
+        .resource_id = BROKEN_FACE,
+        .gauge_header = &gauge_header,
+        .next_element = broken_face_next,
+        .failure_systems = broken_face_fail,
+        .image_flags = IMAGE_FLAGS_GAUGE,
+    },
 };
 
 enum : SINT32 {
@@ -45,23 +51,23 @@ enum : SINT32 {
     PIVOT_Y = 20,
 };
 
-static NONLINEARITY broken_scale[] = {
+static constinit NONLINEARITY broken_scale[] = {
 #if defined(BROKEN_SCALE_ORDER)
-    { { 20, 6 }, 0.0, 0.0 },
-    { { 34, 20 }, 20.0, 0.0 },
-    { { 20, 34 }, 10.0, 0.0 },
+    { .pt = { .x = 20, .y = 6 }, .value = 0.0 },
+    { .pt = { .x = 34, .y = 20 }, .value = 20.0 },
+    { .pt = { .x = 20, .y = 34 }, .value = 10.0 },
 #elif defined(BROKEN_SCALE_PIVOT)
-    { { 20, 6 }, 0.0, 0.0 },
-    { { PIVOT_X, PIVOT_Y }, 10.0, 0.0 },
-    { { 20, 34 }, 20.0, 0.0 },
+    { .pt = { .x = 20, .y = 6 }, .value = 0.0 },
+    { .pt = { .x = PIVOT_X, .y = PIVOT_Y }, .value = 10.0 },
+    { .pt = { .x = 20, .y = 34 }, .value = 20.0 },
 #elif defined(BROKEN_SCALE_OFF_FACE)
-    { { 20, 6 }, 0.0, 0.0 },
-    { { 40, 40 }, 10.0, 0.0 },        // the corner: the transparent surround
-    { { 20, 34 }, 20.0, 0.0 },
+    { .pt = { .x = 20, .y = 6 }, .value = 0.0 },
+    { .pt = { .x = 40, .y = 40 }, .value = 10.0 },   // the corner: the transparent surround
+    { .pt = { .x = 20, .y = 34 }, .value = 20.0 },
 #else
-    { { 20, 6 }, 0.0, 0.0 },
-    { { 34, 20 }, 10.0, 0.0 },
-    { { 20, 34 }, 20.0, 0.0 },
+    { .pt = { .x = 20, .y = 6 }, .value = 0.0 },
+    { .pt = { .x = 34, .y = 20 }, .value = 10.0 },
+    { .pt = { .x = 20, .y = 34 }, .value = 20.0 },
 #endif
 };
 
@@ -95,7 +101,7 @@ static FLOAT64 FSAPI broken_cb(ELEMENT_HEADER *element)
 #endif
 
 #ifdef BROKEN_FOREIGN_HEADER
-static GAUGEHDR broken_other_header = {};
+static constinit GAUGEHDR broken_other_header = {};
 #define BROKEN_NEEDLE_HEADER &broken_other_header
 #else
 #define BROKEN_NEEDLE_HEADER &gauge_header
@@ -113,27 +119,42 @@ static GAUGEHDR broken_other_header = {};
 #define BROKEN_NEEDLE_ID BROKEN_NEEDLE
 #endif
 
-ELEMENT_NEEDLE broken_needle = {
-    { ELEMENT_TYPE_NEEDLE, BROKEN_NEEDLE_ID, { PIVOT_X, PIVOT_Y }, { 0, 0 }, { 2, 2 },
-      BROKEN_NEEDLE_HEADER, nullptr, nullptr, broken_needle_fail, BROKEN_NEEDLE_FLAGS, 0, 0 },
-    { AIRSPEED, nullptr, 0, 0.0, 0.0 },
-    broken_cb,
-    broken_scale, sizeof broken_scale / sizeof broken_scale[0],
-    0.0, 0.0, 0.0, nullptr, nullptr,
+constinit ELEMENT_NEEDLE broken_needle = {
+    .header = {
+        .element_type = ELEMENT_TYPE_NEEDLE,
+        .resource_id = BROKEN_NEEDLE_ID,
+        .position = { .x = PIVOT_X, .y = PIVOT_Y },
+        .ofs = { .x = 2, .y = 2 },
+        .gauge_header = BROKEN_NEEDLE_HEADER,
+        .failure_systems = broken_needle_fail,
+        .image_flags = BROKEN_NEEDLE_FLAGS,
+    },
+    .source_var = { .id = AIRSPEED },
+    .update_cb = broken_cb,
+    .nonlinearity_table = broken_scale,
+    .nonlinearity_table_size = gauge::count_of(broken_scale),
+    .max_degrees_per_tick = 0.0,
 };
 
 #ifdef BROKEN_ICON_SIZE
 // An icon whose second image is smaller than the face.
-static FAILURE_RECORD broken_icon_fail[] = { { 0, 0 } };
+static constinit FAILURE_RECORD broken_icon_fail[] = { FAILURE_LIST_END };
 static FLOAT64 FSAPI broken_icon_cb(ELEMENT_HEADER *element)
 {
     return element_value(element);
 }
-ELEMENT_ICON broken_icon = {
-    { ELEMENT_TYPE_ICON, BROKEN_FACE, { 0, 0 }, { 0, 0 }, { 0, 0 },
-      &gauge_header, nullptr, nullptr, broken_icon_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    { GEAR_HANDLE_POSITION, nullptr, 0, 0.0, 0.0 },
-    broken_icon_cb, ICON_SWITCH_TYPE_SET_CUR_ICON, 2, 0, 0, 0, 0.0, nullptr, nullptr,
+constinit ELEMENT_ICON broken_icon = {
+    .header = {
+        .element_type = ELEMENT_TYPE_ICON,
+        .resource_id = BROKEN_FACE,
+        .gauge_header = &gauge_header,
+        .failure_systems = broken_icon_fail,
+        .image_flags = IMAGE_FLAGS_GAUGE,
+    },
+    .source_var = { .id = GEAR_HANDLE_POSITION },
+    .update_cb = broken_icon_cb,
+    .switch_type = ICON_SWITCH_TYPE_SET_CUR_ICON,
+    .picture_count = 2,
 };
 #endif
 
@@ -142,35 +163,66 @@ BOOL FSAPI broken_click(PIXPOINT *, UINT32)
     return FALSE;
 }
 
-static MOUSERECT broken_mouse[] = {
+// Each child area: a box, hand cursor, fired by a left single click.
+static constinit MOUSERECT broken_mouse[] = {
 #if defined(BROKEN_MOUSE_ORDER)
     MOUSE_PARENT_BEGIN,
     MOUSE_PARENT_END,
-    MOUSE_CHILD_FUNCT(4, 4, 10, 10, broken_click),
+    {
+        .rect_type = MOUSE_RECT_CHILD,
+        .relative_box = { .x = 4, .y = 4, .width = 10, .height = 10 },
+        .cursor = CURSOR_HAND,
+        .mouse_flags = MOUSE_LEFTSINGLE,
+        .mouse_function = broken_click,
+    },
 #elif defined(BROKEN_MOUSE_BOX)
     MOUSE_PARENT_BEGIN,
-    MOUSE_CHILD_FUNCT(30, 4, 20, 10, broken_click),   // reaches past the face's right edge
+    {
+        .rect_type = MOUSE_RECT_CHILD,
+        .relative_box = { .x = 30, .y = 4, .width = 20, .height = 10 },   // reaches past the face's right edge
+        .cursor = CURSOR_HAND,
+        .mouse_flags = MOUSE_LEFTSINGLE,
+        .mouse_function = broken_click,
+    },
     MOUSE_PARENT_END,
 #elif defined(BROKEN_MOUSE_FUNCTION)
     MOUSE_PARENT_BEGIN,
-    MOUSE_CHILD_FUNCT(4, 4, 10, 10, nullptr),
+    {
+        .rect_type = MOUSE_RECT_CHILD,
+        .relative_box = { .x = 4, .y = 4, .width = 10, .height = 10 },
+        .cursor = CURSOR_HAND,
+        .mouse_flags = MOUSE_LEFTSINGLE,
+        .mouse_function = nullptr,
+    },
     MOUSE_PARENT_END,
 #elif defined(BROKEN_MOUSE_CLOSING)
-    { MOUSE_RECT_PARENT, { 0, 0, 0, 0 }, CURSOR_NORMAL, 0, MOUSE_NONE, 0, nullptr, nullptr },
-    MOUSE_CHILD_FUNCT(4, 4, 10, 10, broken_click),
+    { .rect_type = MOUSE_RECT_PARENT, .cursor = CURSOR_NORMAL },
+    {
+        .rect_type = MOUSE_RECT_CHILD,
+        .relative_box = { .x = 4, .y = 4, .width = 10, .height = 10 },
+        .cursor = CURSOR_HAND,
+        .mouse_flags = MOUSE_LEFTSINGLE,
+        .mouse_function = broken_click,
+    },
     MOUSE_PARENT_END,
 #else
     MOUSE_PARENT_BEGIN,
-    MOUSE_CHILD_FUNCT(4, 4, 10, 10, broken_click),
+    {
+        .rect_type = MOUSE_RECT_CHILD,
+        .relative_box = { .x = 4, .y = 4, .width = 10, .height = 10 },
+        .cursor = CURSOR_HAND,
+        .mouse_flags = MOUSE_LEFTSINGLE,
+        .mouse_function = broken_click,
+    },
     MOUSE_PARENT_END,
 #endif
-    MOUSE_END,
+    MOUSE_LIST_END,
 };
 
 #if defined(BROKEN_ROOT_NEEDLE)
-static ELEMENT_HEADER *broken_root = &broken_needle.header;
+static constinit ELEMENT_HEADER *broken_root = &broken_needle.header;
 #else
-static ELEMENT_HEADER *broken_root = &broken_face.header;
+static constinit ELEMENT_HEADER *broken_root = &broken_face.header;
 #endif
 
 #ifdef BROKEN_HEADER_VERSION
@@ -185,15 +237,12 @@ static ELEMENT_HEADER *broken_root = &broken_face.header;
 #define BROKEN_GAUGE_NAME BROKEN_NAME
 #endif
 
-GAUGEHDR gauge_header = {
-    BROKEN_VERSION,
-    BROKEN_GAUGE_NAME,
-    &broken_root,
-    GAUGE_FORWARDING_ROUTINES,
-    100, 0,
-    0.0, 0.0,
-    { 0, 0 },
-    broken_mouse,
-    gauge_service,
-    nullptr,
-};
+constinit GAUGEHDR gauge_header = on_frame<gauge::Frame::forwarding>({
+    .gauge_header_version = BROKEN_VERSION,
+    .gauge_name = BROKEN_GAUGE_NAME,
+    .elements_list = &broken_root,
+    .size_x_mm = 100,
+    .size_y_mm = 0,
+    .mouse_rect = broken_mouse,
+    .gauge_callback = gauge_service,
+});

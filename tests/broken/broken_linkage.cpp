@@ -6,22 +6,21 @@
 static void FSAPI broken_module_init(void) {}
 static void FSAPI broken_module_deinit(void) {}
 
-MODULE_LINKAGE Linkage = {
-    MODULE_ID,
-    broken_module_init,
-    broken_module_deinit,
-    1,                                // flags
-    2,                                // priority
-    MODULE_VERSION,
-    { &gauge_header, nullptr },
+constinit MODULE_LINKAGE Linkage = {
+    .module_id = MODULE_ID,
+    .module_init = broken_module_init,
+    .module_deinit = broken_module_deinit,
+    .flags = 1,
+    .module_priority = 2,
+    .module_version = MODULE_VERSION,
+    .gauge_table = { &gauge_header, nullptr },
 };
 
-static PANELS broken_panels = {};
+static constinit PANELS broken_panels = {};
 
-MODULE_IMPORT ImportTable = { {
-    { IMPORT_ID_PANELS, &broken_panels },
-    { IMPORT_ID_PANELS, nullptr },
-} };
+constinit MODULE_IMPORT ImportTable = {
+    .entry = { { .import_id = IMPORT_ID_PANELS, .panels = &broken_panels }, { .import_id = IMPORT_ID_PANELS } },
+};
 
 extern "C" __declspec(dllexport) UINT32 broken_extra_export;
 UINT32 broken_extra_export = 0;

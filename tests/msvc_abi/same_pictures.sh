@@ -30,8 +30,9 @@ cases=(
 failed=0
 # Every record the host reads, field by field, pointers as the records they
 # point to: the same listing from both builds.
-for gauge in VellorOrvik_Airspeed OrvikGear_LeverXXX OrvikGear_POS_Indicator jorm_hydr fixture_forwarding \
-             fixture_host_default; do
+# The panel's gauges from the build's list, and the frame tests' two fixtures.
+panel=$(sed 's/\.gau$//' "$(dirname "$mingw")/panel_gauges.txt")
+for gauge in $panel fixture_forwarding fixture_host_default; do
   for flavour in mingw msvc_abi; do
     dir=${!flavour}
     wine "$exe" records "$(windows_path "$dir/$gauge.gau")" > "$flavour.txt" 2>&1 || { echo "FAIL $flavour: records $gauge"; cat "$flavour.txt"; failed=1; }

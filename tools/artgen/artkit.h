@@ -5,6 +5,8 @@
 #ifndef ARTGEN_ARTKIT_H
 #define ARTGEN_ARTKIT_H
 
+#include "gauge_geometry.h"
+
 #include <cairo.h>
 
 #include <cstdint>
@@ -62,7 +64,7 @@ void screw_head(cairo_t *cr, double cx, double cy, double diameter, double slot_
 // Text in the current source colour, laid out from its ink (the drawn pixels),
 // not from the font's advance box, so that it lands where a picture says.
 struct Font {
-    const char *family;               // e.g. "DejaVu Sans", "DejaVu Sans Condensed"
+    const char *family; // e.g. "DejaVu Sans", "DejaVu Sans Condensed"
     bool bold;
 };
 // Width and height of the ink of text drawn ink_height tall.
@@ -81,7 +83,9 @@ struct Artwork {
 };
 std::vector<Artwork> &registry();
 struct Register {
-    Register(std::string path, std::function<std::vector<uint8_t>()> make);
+    // A bitmap of a gauge's description, in the gauge's folder (gauges/<folder>/);
+    // making it fails unless the bytes are a BMP of the described size and depth.
+    Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make);
 };
 
 } // namespace art
