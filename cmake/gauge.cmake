@@ -7,8 +7,10 @@
 #   Also makes gauge_<folder>, an interface target through which a test reaches
 #   the description and waits for the module to be built.
 #
-# add_gauge(NAME <module name> VARIANT forwarding|host_default SOURCES ... [NO_DIST])
-#   A module made for the tests, named and placed on its frame variant here.
+# add_gauge(NAME <module name> VARIANT forwarding|host_default SOURCES ... [NO_DIST] [OWN_LINKAGE])
+#   A module made for the tests, named and placed on its frame variant here;
+#   with OWN_LINKAGE its sources define Linkage and ImportTable in place of
+#   frame/module.cpp.
 #
 # Builds one gauge module NAME.gau from the frame and the gauge's own sources
 # (records, callbacks, resource script). Modules are lean: no C or C++ runtime,
@@ -67,7 +69,7 @@ if(NOT GAUGE_OBJECT_DUMPER)
 endif()
 
 function(add_gauge)
-  cmake_parse_arguments(G "NO_DIST" "NAME;VARIANT;DESCRIPTION" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "NO_DIST;OWN_LINKAGE" "NAME;VARIANT;DESCRIPTION" "SOURCES" ${ARGN})
   if(G_DESCRIPTION)
     set(description ${CMAKE_CURRENT_SOURCE_DIR}/${G_DESCRIPTION})
     file(STRINGS ${description} name_line REGEX "^#define [A-Z0-9_]+_MODULE_NAME \"")
@@ -84,10 +86,11 @@ function(add_gauge)
     add_dependencies(gauge_${folder} ${G_NAME})
     set_target_properties(gauge_${folder} PROPERTIES GAUGE_MODULE ${G_NAME})
   endif()
-  add_library(${G_NAME} SHARED
-    ${CMAKE_SOURCE_DIR}/frame/module.cpp
-    ${CMAKE_SOURCE_DIR}/frame/${G_VARIANT}.cpp
-    ${G_SOURCES})
+  set(linkage ${CMAKE_SOURCE_DIR}/frame/module.cpp)
+  if(G_OWN_LINKAGE)
+    set(linkage)
+  endif()
+  add_library(${G_NAME} SHARED ${linkage} ${CMAKE_SOURCE_DIR}/frame/${G_VARIANT}.cpp ${G_SOURCES})
   target_include_directories(${G_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/frame ${CMAKE_SOURCE_DIR}/gauges)
   target_compile_options(${G_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_COMPILE_OPTIONS}>)
   target_link_options(${G_NAME} PRIVATE ${GAUGE_LINK_OPTIONS})
