@@ -3,8 +3,8 @@
 // each gauge's folder) is read inside a module that links no C runtime, by the
 // native artwork generator and by the Windows tests, so this holds types and
 // constant data only: no Windows header, no library call.
-#ifndef GAUGES_GAUGE_GEOMETRY_H
-#define GAUGES_GAUGE_GEOMETRY_H
+#ifndef FRAME_GAUGE_GEOMETRY_H
+#define FRAME_GAUGE_GEOMETRY_H
 
 namespace gauge {
 
