@@ -590,7 +590,7 @@ NeedleLine measure_needle(const Image &picture, const Image &face, Point pivot)
     double tip = 0.0;
     for (const Changed &c : changed) {
         double r;
-        if (c.w >= 0.25 * w_max && along(c, r))
+        if (c.w >= 0.1 * w_max && along(c, r))
             tip = std::max(tip, r);
     }
     // Centres of the needle's cross-section ring by ring over its outer half,
@@ -1175,13 +1175,16 @@ constexpr uint32_t SHEET_TEXT = 0xFFE8E8E8;
 constexpr uint32_t MARK_OUTLINE = 0xFF20C8FF;
 constexpr uint32_t READS_TRUE = 0xFF40E060;
 constexpr uint32_t READS_FALSE = 0xFFFF3838;
+constexpr uint32_t LINE_HALO = 0x90000000;
 constexpr float SHEET_TEXT_PIXELS = 14.0f;
 constexpr int SHEET_LINE = 17;
 constexpr int SHEET_MARGIN = 10;
+constexpr int FACE_MARGIN = 64;       // room about the face for the worst mark's label
 constexpr int SHEET_COLUMN = 230;     // the table beside the face
 constexpr int SMALL_FACE = 300;       // faces smaller than this are shown twice as large
 
-// A straight stroke of the given width with soft edges, blended over the image.
+// A straight stroke of the given width with soft edges, blended over the
+// image by its colour's alpha.
 void stroke(Image &img, double x0, double y0, double x1, double y1, double width, uint32_t colour)
 {
     const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
@@ -1198,7 +1201,7 @@ void stroke(Image &img, double x0, double y0, double x1, double y1, double width
             if (cover <= 0.0)
                 continue;
             uint32_t &p = img.at(x, y);
-            const uint32_t a = uint32_t(lround(cover * 255));
+            const uint32_t a = uint32_t(lround(cover * double(colour >> 24)));
             uint32_t out = 0xFF000000u;
             for (int shift = 0; shift <= 16; shift += 8)
                 out |= (((colour >> shift & 0xFF) * a + (p >> shift & 0xFF) * (255 - a) + 127) / 255) << shift;
@@ -1222,20 +1225,20 @@ Image calibration_sheet(const Calibration &c, const Font &font)
     size_t lines = 3;
     for (const NeedleCalibration &n : c.needles)
         lines += n.readings.size() + 2;
-    const int height = std::max(face_h, int(lines) * SHEET_LINE) + 2 * SHEET_MARGIN;
-    Image sheet(face_w + SHEET_COLUMN + 3 * SHEET_MARGIN, height, SHEET_GREY);
+    const int height = std::max(face_h + 2 * FACE_MARGIN, int(lines) * SHEET_LINE + 2 * SHEET_MARGIN);
+    Image sheet(face_w + 2 * FACE_MARGIN + SHEET_COLUMN + SHEET_MARGIN, height, SHEET_GREY);
 
     Image face(face_w, face_h);
     for (int y = 0; y < face_h; ++y)
         for (int x = 0; x < face_w; ++x)
             face.at(x, y) = c.face.at(x / scale, y / scale);
-    composite(sheet, face, SHEET_MARGIN, SHEET_MARGIN);
+    composite(sheet, face, FACE_MARGIN, FACE_MARGIN);
     // Continuous pixels of the face to the sheet's.
-    auto to_sheet = [&](Vec v) { return Vec{ SHEET_MARGIN + v.x * scale, SHEET_MARGIN + v.y * scale }; };
+    auto to_sheet = [&](Vec v) { return Vec{ FACE_MARGIN + v.x * scale, FACE_MARGIN + v.y * scale }; };
 
     int row = SHEET_MARGIN;
     auto text = [&](const std::string &s, uint32_t colour) {
-        font.draw(sheet, s, face_w + 2 * SHEET_MARGIN, row, SHEET_TEXT_PIXELS, colour);
+        font.draw(sheet, s, face_w + 2 * FACE_MARGIN, row, SHEET_TEXT_PIXELS, colour);
         row += SHEET_LINE;
     };
     text(c.path.substr(c.path.find_last_of("/\\") + 1), SHEET_TEXT);
@@ -1256,20 +1259,25 @@ Image calibration_sheet(const Calibration &c, const Font &font)
                 stroke(sheet, corners[k].x, corners[k].y, corners[(k + 1) % 4].x, corners[(k + 1) % 4].y, 1.0,
                        MARK_OUTLINE);
         }
-        // The needle's axis at every mark, over the outer part of its reach.
+        // The needle's axis at every mark, from halfway out to past the
+        // marks' outer ends, so that it can be seen against them.
+        double outer = n.tip_radius;
+        for (const PrintedMark &m : n.marks)
+            outer = std::max(outer, m.outer + 2.0);
         for (size_t i = 0; i < n.readings.size(); ++i) {
             const MarkReading &r = n.readings[i];
             const NeedleLine &l = n.lines[i];
             const bool off = fabs(r.error) > c.tolerance;
             const Vec from = to_sheet(at_bearing(o, 0.55 * n.tip_radius, l.bearing_at(n.pivot, 0.55 * n.tip_radius)));
-            const Vec to = to_sheet(at_bearing(o, std::max(n.tip_radius, r.radius), r.needle));
-            stroke(sheet, from.x, from.y, to.x, to.y, off ? 2.0 : 1.5, off ? READS_FALSE : READS_TRUE);
+            const Vec to = to_sheet(at_bearing(o, outer, l.bearing_at(n.pivot, outer)));
+            stroke(sheet, from.x, from.y, to.x, to.y, 3.5, LINE_HALO);
+            stroke(sheet, from.x, from.y, to.x, to.y, 1.5, off ? READS_FALSE : READS_TRUE);
         }
         if (!n.readings.empty()) {
             const MarkReading &w = n.readings[n.worst];
             char label[96];
             snprintf(label, sizeof label, "%s: %+.1f deg", number(w.value).c_str(), w.error);
-            const Vec at = to_sheet(at_bearing(o, std::max(n.tip_radius, w.radius) + 12.0 / scale, w.printed));
+            const Vec at = to_sheet(at_bearing(o, outer + 4.0 + 18.0 / scale, w.printed));
             const int tw = font.text_width(label, SHEET_TEXT_PIXELS), th = int(SHEET_TEXT_PIXELS) + 4;
             const int lx = std::clamp(int(at.x) - tw / 2, 0, sheet.width - tw - 4);
             const int ly = std::clamp(int(at.y) - th / 2, 0, sheet.height - th);
