@@ -10,9 +10,11 @@
 #include <toml.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
 #include <optional>
 
 namespace panelhost {
@@ -554,7 +556,11 @@ NeedleLine measure_needle(const Image &picture, const Image &face, Point pivot)
     };
     std::vector<Changed> changed;
     double sum_x = 0.0, sum_y = 0.0, w_max = 0.0;
-    for (int y = 0; y < face.height; ++y)
+    const size_t row_bytes = size_t(face.width) * sizeof(uint32_t);
+    for (int y = 0; y < face.height; ++y) {
+        const size_t row = size_t(y) * size_t(face.width);
+        if (!memcmp(picture.pixels.data() + row, face.pixels.data() + row, row_bytes))
+            continue;
         for (int x = 0; x < face.width; ++x) {
             const uint32_t a = picture.at(x, y), b = face.at(x, y);
             if (a == b)
@@ -576,6 +582,7 @@ NeedleLine measure_needle(const Image &picture, const Image &face, Point pivot)
             sum_y += w * (y + 0.5 - o.y);
             w_max = std::max(w_max, w);
         }
+    }
     const double sum = hypot(sum_x, sum_y);
     if (changed.empty() || !(sum > 0.0))
         throw Error("the needle cannot be seen on the face");
@@ -653,17 +660,19 @@ NeedleLine measure_needle(const Image &picture, const Image &face, Point pivot)
     if (!needle_colours.empty()) {
         const Rgb ink = median_colour(needle_colours);
         const float alike = 0.35f * distance(ink, median_colour(under_colours));
+        // Half-pixel steps along the strip the needle covers.
         const double reach = half_width + 1.5;
-        const int x0 = std::max(0, int(floor(o.x - last - 1))), x1 = std::min(face.width - 1, int(ceil(o.x + last + 1)));
-        const int y0 = std::max(0, int(floor(o.y - last - 1))), y1 = std::min(face.height - 1, int(ceil(o.y + last + 1)));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const double px = x + 0.5 - axis->x, py = y + 0.5 - axis->y;
-                const double r = hypot(x + 0.5 - o.x, y + 0.5 - o.y);
-                if (r < first || r >= last + 1 || fabs(px * axis->dy - py * axis->dx) > reach ||
-                    (x + 0.5 - o.x) * ux + (y + 0.5 - o.y) * uy <= 0.0)
+        const double ax = axis->dx * (axis->dx * ux + axis->dy * uy >= 0.0 ? 1.0 : -1.0);
+        const double ay = axis->dy * (axis->dx * ux + axis->dy * uy >= 0.0 ? 1.0 : -1.0);
+        const double t0 = (o.x - axis->x) * ax + (o.y - axis->y) * ay;   // the pivot's place along the axis
+        for (double t = first; t < last + 1; t += 0.5)
+            for (double lateral = -reach; lateral <= reach; lateral += 0.5) {
+                const double qx = axis->x + (t0 + t) * ax - lateral * ay, qy = axis->y + (t0 + t) * ay + lateral * ax;
+                const int x = int(floor(qx)), y = int(floor(qy));
+                if (x < 0 || y < 0 || x >= face.width || y >= face.height)
                     continue;
-                if (distance(seen(face.at(x, y)), ink) < alike)
+                const double r = hypot(x + 0.5 - o.x, y + 0.5 - o.y);
+                if (r >= first && r < last + 1 && distance(seen(face.at(x, y)), ink) < alike)
                     shadowed[size_t(int(r) - first)] = true;
             }
         const size_t clear = size_t(std::count(shadowed.begin(), shadowed.end(), false));
@@ -827,6 +836,8 @@ struct FileMark {
 
 std::vector<FileMark> read_marks_file(const std::string &path)
 {
+    if (!std::ifstream(path))
+        throw Error(path + ": cannot be read");
     toml::table doc;
     try {
         doc = toml::parse_file(path);
@@ -977,9 +988,6 @@ std::vector<MarkReading> readings_from_file(const ElementModel &needle, const st
     return out;
 }
 
-// Samples of the needle's travel between two marks, for the one-way check.
-constexpr int TRAVEL_STEPS = 4;
-
 NeedleCalibration calibrate_needle(Module &module, Gauge &gauge, Simulator &sim, const ElementModel &e,
                                    const std::vector<FileMark> *file, double tolerance)
 {
@@ -992,9 +1000,13 @@ NeedleCalibration calibrate_needle(Module &module, Gauge &gauge, Simulator &sim,
         throw Error(where + ": a needle with a scale table of " + std::to_string(e.scale.size()) +
                     " entries does not turn");
     Driver driver(gauge, sim, e);
+    // With no other needle or icon the face stays as it is: drawn once.
+    const bool alone = std::count_if(m.elements.begin(), m.elements.end(),
+                                     [](const ElementModel &k) { return k.dynamic(); }) == 1;
+    const Image still = face_without(m, gauge, &e);
     auto needle_now = [&]() {
         const Image picture = gauge.draw();
-        return measure_needle(picture, face_without(m, gauge, &e), e.position);
+        return measure_needle(picture, alone ? still : face_without(m, gauge, &e), e.position);
     };
     auto needle_at = [&](double value) {
         try {
@@ -1030,21 +1042,27 @@ NeedleCalibration calibrate_needle(Module &module, Gauge &gauge, Simulator &sim,
         if (fabs(c.readings[i].error) > fabs(c.readings[c.worst].error))
             c.worst = i;
 
-    // One way through the whole table, at the tip, marks and between them.
-    std::vector<double> values = { lo, hi };
-    for (const MarkReading &r : c.readings)
-        values.push_back(r.value);
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    std::vector<double> travel;
-    for (size_t i = 0; i < values.size(); ++i) {
-        travel.push_back(values[i]);
-        for (int k = 1; i + 1 < values.size() && k < TRAVEL_STEPS; ++k)
-            travel.push_back(values[i] + (values[i + 1] - values[i]) * k / TRAVEL_STEPS);
+    // One way through the whole table, at the tip: at the table's ends, at
+    // every mark (measured above) and halfway between.
+    std::vector<std::pair<double, const NeedleLine *>> known = { { lo, nullptr }, { hi, nullptr } };
+    for (size_t i = 0; i < c.readings.size(); ++i)
+        known.push_back({ c.readings[i].value, &c.lines[i] });
+    std::sort(known.begin(), known.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first || (a.first == b.first && a.second && !b.second);
+    });
+    known.erase(std::unique(known.begin(), known.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
+                known.end());
+    std::vector<double> travel, bearings;
+    for (size_t i = 0; i < known.size(); ++i) {
+        travel.push_back(known[i].first);
+        bearings.push_back((known[i].second ? *known[i].second : needle_at(known[i].first))
+                               .bearing_at(e.position, c.tip_radius));
+        if (i + 1 < known.size()) {
+            const double half = 0.5 * (known[i].first + known[i + 1].first);
+            travel.push_back(half);
+            bearings.push_back(needle_at(half).bearing_at(e.position, c.tip_radius));
+        }
     }
-    std::vector<double> bearings;
-    for (double v : travel)
-        bearings.push_back(needle_at(v).bearing_at(e.position, c.tip_radius));
     for (size_t i = 0; i + 1 < bearings.size(); ++i)
         c.turn += signed_turn(bearings[i + 1] - bearings[i]);
     // Steps against the way the needle goes, beyond what measuring can tell.
