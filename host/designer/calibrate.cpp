@@ -768,9 +768,11 @@ public:
     {
         const double end = upper ? needle_.scale.back().value : needle_.scale.front().value;
         const Probe *outermost = nullptr;
+        // The value furthest beyond the end, and of those the variable furthest out.
         for (const Probe &p : probes_)
             if (p.shown == p.shown && (upper ? p.shown >= end : p.shown <= end) &&
-                (!outermost || (upper ? p.shown > outermost->shown : p.shown < outermost->shown)))
+                (!outermost || (upper ? p.shown > outermost->shown : p.shown < outermost->shown) ||
+                 (p.shown == outermost->shown && fabs(p.variable) > fabs(outermost->variable))))
                 outermost = &p;
         if (!outermost)
             return false;
@@ -1091,6 +1093,11 @@ NeedleCalibration calibrate_needle(Module &module, Gauge &gauge, Simulator &sim,
             continue;
         const double rests = needle_now().bearing_at(e.position, radius);
         const double off = signed_turn(rests - rest_target);
+        char line[160];
+        snprintf(line, sizeof line, "%s %s (variable %s): rests at %.2f, %+.2f from %s", upper ? "above" : "below",
+                 number(end).c_str(), number(variable).c_str(), rests, off,
+                 mark ? "the end mark" : "where it stands at the end");
+        c.rests.push_back(line);
         if (fabs(off) > tolerance)
             c.faults.push_back(std::string(upper ? "above " : "below ") + number(end) + " (variable " +
                                number(variable) + ") the needle rests at " + number(rests) + " degrees, " +
@@ -1171,6 +1178,8 @@ void print_calibration(const Calibration &c, FILE *out)
         }
         fprintf(out, "travel: %s through %.1f degrees from %s to %s\n", n.turn >= 0 ? "clockwise" : "counter-clockwise",
                 fabs(n.turn), number(e.scale.front().value).c_str(), number(e.scale.back().value).c_str());
+        for (const std::string &r : n.rests)
+            fprintf(out, "%s\n", r.c_str());
         for (const std::string &f : n.faults)
             fprintf(out, "fault: %s\n", f.c_str());
     }

@@ -140,6 +140,7 @@ struct NeedleCalibration {
     std::vector<NeedleLine> lines;    // the needle at each reading
     size_t worst = 0;                 // index into readings
     double turn = 0.0;                // signed degrees from the first to the last value; + clockwise
+    std::vector<std::string> rests;   // where the needle stands beyond each end of the table
     std::vector<std::string> faults;  // the needle turns back, or does not rest on an end mark
 };
 
