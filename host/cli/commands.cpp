@@ -212,4 +212,17 @@ int view(const Options &o)
     return panelhost::view(v);
 }
 
+int calibrate(const Options &o)
+{
+    CalibrateOptions c;
+    c.marks_file = o.marks;
+    c.tolerance = o.tolerance;
+    Module module(o.gauge);
+    const Calibration result = panelhost::calibrate(module, c);
+    print_calibration(result, stdout);
+    if (!o.out.empty())
+        write_png(calibration_sheet(result, Font::embedded()), o.out);
+    return result.within_tolerance() ? 0 : EXIT_FAULT;
+}
+
 } // namespace panelhost::cli

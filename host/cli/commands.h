@@ -39,6 +39,8 @@ struct Options {
     bool gif = false;
     std::string trace;
     double seconds = 0.0;
+    std::string marks;                // calibrate --marks
+    double tolerance = 1.0;           // calibrate --tolerance, degrees
 };
 
 int render(const Options &o);
@@ -49,6 +51,7 @@ int check(const Options &o);
 int records(const Options &o);
 int sweep(const Options &o);
 int view(const Options &o);
+int calibrate(const Options &o);
 
 } // namespace panelhost::cli
 

@@ -117,6 +117,19 @@ const Command COMMANDS[] = {
         },
         .run = view,
     },
+    {
+        .name = "calibrate",
+        .summary = "measure the needle at every printed mark; exit 1 when one reads off",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauge", o.gauge, "the gauge module")->required()->type_name("GAUGE.gau");
+            c.add_option("--marks", o.marks, "value and bearing (or point) of each mark, instead of finding them")
+                ->type_name("FILE.toml");
+            c.add_option("--tolerance", o.tolerance, "largest error that reads true, in degrees")
+                ->check(CLI::PositiveNumber);
+            c.add_option("--out", o.out, "a sheet of the marks and the needle at each")->type_name("SHEET.png");
+        },
+        .run = calibrate,
+    },
 };
 
 } // namespace

@@ -423,6 +423,14 @@ FLOAT64 Gauge::displayed_value() const
     return 0.0;
 }
 
+FLOAT64 Gauge::displayed_value(const ElementModel &element) const
+{
+    for (const ElementState &s : state_->elements)
+        if (s.element == &element)
+            return s.value;
+    throw Error(module_.path() + ": element " + hex(element.resource_id) + " is not one of the gauge's");
+}
+
 double Gauge::needle_degrees() const
 {
     for (const ElementState &s : state_->elements)

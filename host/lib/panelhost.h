@@ -133,6 +133,9 @@ public:
     // the needle's bearing or the icon's image.
     FLOAT64 displayed_value() const;
     double needle_degrees() const;
+    // The displayed value of one dynamic element of the gauge's model, for
+    // gauges with more than one.
+    FLOAT64 displayed_value(const ElementModel &element) const;
     UINT32 icon_picture_shown() const;
 
     // Runs the kill stage now, reporting what goes wrong; the destructor

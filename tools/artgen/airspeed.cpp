@@ -188,7 +188,7 @@ std::vector<uint8_t> needle()
     }));
 }
 
-const Register face_bitmap("airspeed", FACE, face);
-const Register needle_bitmap("airspeed", NEEDLE, needle);
+const Register face_bitmap("gauges/airspeed", FACE, face);
+const Register needle_bitmap("gauges/airspeed", NEEDLE, needle);
 
 } // namespace

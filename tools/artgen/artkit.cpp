@@ -248,7 +248,7 @@ static uint32_t get32(const std::vector<uint8_t> &b, size_t at)
 
 Register::Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make)
 {
-    std::string path = std::string("gauges/") + folder + "/" + bitmap.file;
+    std::string path = std::string(folder) + "/" + bitmap.file;
     registry().push_back({ path, [path, bitmap, make = std::move(make)] {
                               std::vector<uint8_t> bytes = make();
                               // File header, then BITMAPINFOHEADER: width at 18, height at 22, bits at 28.

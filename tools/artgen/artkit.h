@@ -83,8 +83,9 @@ struct Artwork {
 };
 std::vector<Artwork> &registry();
 struct Register {
-    // A bitmap of a gauge's description, in the gauge's folder (gauges/<folder>/);
-    // making it fails unless the bytes are a BMP of the described size and depth.
+    // A described bitmap, into its folder (from the project's root: the
+    // gauge's "gauges/<gauge>", or a fixture's); making it fails unless the
+    // bytes are a BMP of the described size and depth.
     Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make);
 };
 

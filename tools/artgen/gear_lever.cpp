@@ -152,10 +152,10 @@ art::Picture with_knob(bool down)
     return p;
 }
 
-const art::Register face("gear_lever", FACE, [] {
+const art::Register face("gauges/gear_lever", FACE, [] {
     return art::bmp24(art::paint(WIDTH, HEIGHT, [](cairo_t *cr) { draw_gate(cr, GATE, false); }));
 });
-const art::Register up("gear_lever", UP, [] { return art::bmp24(with_knob(false)); });
-const art::Register down("gear_lever", DOWN, [] { return art::bmp24(with_knob(true)); });
+const art::Register up("gauges/gear_lever", UP, [] { return art::bmp24(with_knob(false)); });
+const art::Register down("gauges/gear_lever", DOWN, [] { return art::bmp24(with_knob(true)); });
 
 } // namespace
