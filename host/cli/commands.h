@@ -39,6 +39,9 @@ struct Options {
     bool gif = false;
     std::string trace;
     double seconds = 0.0;
+    std::string layout;               // --layout FILE.toml
+    double scale = 1.0;               // --scale F, of the whole picture
+    bool watch = false;
 };
 
 int render(const Options &o);
