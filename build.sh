@@ -10,13 +10,14 @@ cmake --build "$build" -j"$(nproc)"
 echo "build.sh: modules in $(pwd)/dist:"
 ls -1 dist/*.gau 2>/dev/null | sed 's/^/  /' || echo "  (none yet)"
 
-# The whole panel at the simulator's default state, drawn by the panel host:
-# every gauge that has been built, in panel order.
-panel=()
+# The example panel (examples/panel.toml: the four gauges as a small cluster
+# on a panel background) at the simulator's default state, drawn by the
+# panel host once every gauge has been built.
+built=yes
 for gauge in VellorOrvik_Airspeed OrvikGear_LeverXXX OrvikGear_POS_Indicator jorm_hydr; do
-  if [ -f "dist/$gauge.gau" ]; then panel+=("dist/$gauge.gau"); fi
+  [ -f "dist/$gauge.gau" ] || built=no
 done
-if [ ${#panel[@]} -gt 0 ] && [ -f "$build/bin/panelhost.exe" ]; then
-  PANELHOST_EXE="$(pwd)/$build/bin/panelhost.exe" ./panelhost panel --out dist/panel.png "${panel[@]}"
+if [ "$built" = yes ] && [ -f "$build/bin/panelhost.exe" ]; then
+  PANELHOST_EXE="$(pwd)/$build/bin/panelhost.exe" ./panelhost panel --layout examples/panel.toml --out dist/panel.png
   echo "build.sh: the panel at its default state: $(pwd)/dist/panel.png"
 fi
