@@ -8,10 +8,10 @@
 #include <toml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <set>
 
 namespace panelhost {
 
@@ -84,7 +84,8 @@ bool read_file(const std::string &path, std::string &out)
 
 bool parse_colour(const std::string &s, uint32_t &colour)
 {
-    if (s.size() != 7 || s[0] != '#' || !std::all_of(s.begin() + 1, s.end(), [](char c) { return isxdigit(c); }))
+    auto hex_digit = [](char c) { return isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (s.size() != 7 || s[0] != '#' || !std::all_of(s.begin() + 1, s.end(), hex_digit))
         return false;
     colour = 0xFF000000u | uint32_t(std::stoul(s.substr(1), nullptr, 16));
     return true;
