@@ -8,6 +8,8 @@
 #include "panelhost.h"
 
 #include <stdio.h>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,10 +72,59 @@ Image contact_sheet(const std::vector<Image> &frames, const SweepOptions &option
 // pixels stay transparent.
 std::vector<uint8_t> encode_gif(const std::vector<Image> &frames, int delay_centiseconds);
 
+// ---------------------------------------------------------------- panel layouts
+
+// One gauge of a layout file, and the lines its values stand on.
+struct LayoutGauge {
+    std::string module;                   // as written
+    std::string path;                     // from the layout file's folder
+    Point position;
+    Size size;                            // 0 x 0: its background's size
+    int line = 0, module_line = 0, position_line = 0, size_line = 0;
+};
+
+// A panel as a layout file describes it.
+struct PanelLayout {
+    std::string file;
+    Size size;
+    uint32_t colour = 0;                  // the background, without a BMP
+    std::string background;               // a BMP, from the layout file's folder; or empty
+    int background_line = 0;
+    std::vector<std::pair<MODULE_VAR_TOKEN, FLOAT64>> variables;   // starting values
+    std::vector<LayoutGauge> gauges;
+};
+
+// A fault of a layout file, its text "FILE:LINE: what is wrong".
+struct LayoutError : Error {
+    using Error::Error;
+};
+
+// Reads a layout file; throws LayoutError for a syntax
+// error, an unknown key or a value of the wrong kind.
+PanelLayout read_panel_layout(const std::string &path);
+
+// A layout's panel with its gauges loaded and placed.
+struct LayoutPanel {
+    Image background;                     // the panel's size as shown
+    std::unique_ptr<Panel> panel;
+};
+// Loads every module and places every gauge, everything at scale times the
+// layout's pixels; load_from, when given, names the file to load for a
+// module's path. Throws LayoutError for a module that is
+// missing or unusable (the validator's finding), a gauge reaching outside the
+// panel, or one above GAUGE_SCALE_MAX times its bitmap; prints overlapping
+// gauges to warnings.
+LayoutPanel open_layout(const PanelLayout &layout, Simulator &sim, double scale, FILE *warnings,
+                        const std::function<std::string(const std::string &)> &load_from = {});
+// The background, then every gauge over it, with the panel's corner at (x, y).
+void draw_layout(LayoutPanel &layout, Image &onto, int x, int y);
+
 // ---------------------------------------------------------------- view
 
 struct ViewOptions {
     std::vector<std::string> modules;
+    std::string layout;                   // a layout file instead of modules side by side
+    bool watch = false;                   // reload modules (and the layout) as they are rebuilt
     std::string trace;                    // "time token value" lines, replayed
     bool hotspots = false;                // outline every child area
     double seconds = 0.0;                 // close after this long; 0 = when the window is closed
@@ -83,6 +134,8 @@ int view(const ViewOptions &options);
 
 // Outlines every child area of a module's gauge, drawn at (x, y) of image.
 void draw_hotspots(Image &image, const Module &module, int x, int y);
+// The same for a gauge as shown, at whatever size.
+void draw_hotspots(Image &image, const Gauge &gauge, int x, int y);
 
 // ---------------------------------------------------------------- calibrate
 

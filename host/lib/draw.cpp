@@ -84,6 +84,10 @@ void blit(Image &dst, const Image &src, int x0, int y0, bool key)
     for (int y = ys; y < ye; ++y) {
         const uint32_t *in = &src.pixels[size_t(y) * size_t(src.width)];
         uint32_t *out = &dst.pixels[size_t(y + y0) * size_t(dst.width) + size_t(x0)];
+        if (!key) {
+            std::copy(in + xs, in + xe, out + xs);
+            continue;
+        }
         for (int x = xs; x < xe; ++x)
             if (!keyed(in[x], key))
                 out[x] = in[x];
@@ -93,61 +97,119 @@ void blit(Image &dst, const Image &src, int x0, int y0, bool key)
 // A gauge picture over a panel: the gauge's transparent surround lets the panel show.
 void composite(Image &dst, const Image &src, int x0, int y0)
 {
-    for (int y = std::max(0, -y0); y < src.height && y0 + y < dst.height; ++y)
-        for (int x = std::max(0, -x0); x < src.width && x0 + x < dst.width; ++x) {
-            const uint32_t s = src.at(x, y), a = s >> 24;
+    const int xs = std::max(0, -x0), ys = std::max(0, -y0);
+    const int xe = std::min(src.width, dst.width - x0), ye = std::min(src.height, dst.height - y0);
+    for (int y = ys; y < ye; ++y) {
+        const uint32_t *in = &src.pixels[size_t(y) * size_t(src.width)];
+        uint32_t *out = &dst.pixels[size_t(y + y0) * size_t(dst.width) + size_t(x0)];
+        for (int x = xs; x < xe; ++x) {
+            const uint32_t s = in[x], a = s >> 24;
+            if (a == 255) {
+                out[x] = s;
+                continue;
+            }
             if (!a)
                 continue;
-            uint32_t &d = dst.at(x0 + x, y0 + y);
-            uint32_t out = 0xFF000000u;
+            const uint32_t d = out[x];
+            uint32_t blended = 0xFF000000u;
             for (int shift = 0; shift <= 16; shift += 8) {
                 const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-                out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+                blended |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
             }
-            d = out;
+            out[x] = blended;
         }
+    }
+}
+
+void blend(Image &dst, const Image &src, int x0, int y0, const Box *clip)
+{
+    const Box c = clip ? *clip : Box{ 0, 0, dst.width, dst.height };
+    const int left = std::max(0, c.x), top = std::max(0, c.y);
+    const int right = std::min(dst.width, c.x + c.width), bottom = std::min(dst.height, c.y + c.height);
+    const int xs = std::max(0, left - x0), ys = std::max(0, top - y0);
+    const int xe = std::min(src.width, right - x0), ye = std::min(src.height, bottom - y0);
+    for (int y = ys; y < ye; ++y) {
+        const uint32_t *in = &src.pixels[size_t(y) * size_t(src.width)];
+        uint32_t *out = &dst.pixels[size_t(y + y0) * size_t(dst.width) + size_t(x0)];
+        for (int x = xs; x < xe; ++x) {
+            const uint32_t p = in[x], a = p >> 24;
+            if (a == 255)
+                out[x] = p;
+            else if (a)
+                out[x] = over(premultiplied(p), out[x]);
+        }
+    }
+}
+
+NeedleMatrix needle_turn(double degrees)
+{
+    // Turned clockwise on screen (y down) by theta: (1, 0) goes to (cos, sin).
+    const double theta = (degrees - NEEDLE_BITMAP_BEARING) * PI / 180.0;
+    const double c = std::cos(theta), s = std::sin(theta);
+    return { c, -s, s, c };
 }
 
 void draw_needle(Image &dst, const Image &needle, Point pivot, Point ofs, double degrees, bool key)
 {
-    const int w = needle.width, h = needle.height;
-    if (w <= 0 || h <= 0)
-        return;
-    // The needle in premultiplied colour with a transparent border of one
-    // pixel, so the filter reads its four texels without bounds checks.
-    const int pw = w + 2;
-    std::vector<uint32_t> texels(size_t(pw) * size_t(h + 2), 0u);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    // Pivots are pixels; the needle turns about their centres.
+    draw_needle(dst, needle, pivot.x + 0.5, pivot.y + 0.5, ofs.x + 0.5, ofs.y + 0.5, needle_turn(degrees), key);
+}
+
+NeedleImage prepare_needle(const Image &needle, bool key)
+{
+    // Premultiplied colour with a transparent border of one pixel, so the
+    // filter reads its four texels without bounds checks.
+    NeedleImage n;
+    n.width = needle.width;
+    n.height = needle.height;
+    const int pw = n.width + 2;
+    n.texels.assign(size_t(pw) * size_t(n.height + 2), 0u);
+    for (int y = 0; y < n.height; ++y)
+        for (int x = 0; x < n.width; ++x) {
             const uint32_t p = needle.at(x, y);
             if (!keyed(p, key))
-                texels[size_t(y + 1) * size_t(pw) + size_t(x + 1)] = premultiplied(p);
+                n.texels[size_t(y + 1) * size_t(pw) + size_t(x + 1)] = premultiplied(p);
         }
+    return n;
+}
 
-    // Turned clockwise on screen (y down) by theta: (1, 0) goes to (cos, sin).
-    const double theta = (degrees - NEEDLE_BITMAP_BEARING) * PI / 180.0;
-    const double c = std::cos(theta), s = std::sin(theta);
-    // Pivots are pixels; the needle turns about their centres.
-    const double px = pivot.x + 0.5, py = pivot.y + 0.5;
-    const double ox = ofs.x + 0.5, oy = ofs.y + 0.5;
+void draw_needle(Image &dst, const Image &needle, double px, double py, double ox, double oy, const NeedleMatrix &m,
+                 bool key)
+{
+    draw_needle(dst, prepare_needle(needle, key), px, py, ox, oy, m);
+}
+
+void draw_needle(Image &dst, const NeedleImage &needle, double px, double py, double ox, double oy,
+                 const NeedleMatrix &m, const Box *clip)
+{
+    const Box c = clip ? *clip : Box{ 0, 0, dst.width, dst.height };
+    const int left = std::max(0, c.x), top = std::max(0, c.y);
+    const int right = std::min(dst.width, c.x + c.width) - 1, bottom = std::min(dst.height, c.y + c.height) - 1;
+    const int w = needle.width, h = needle.height, pw = w + 2;
+    const double det = m.xx * m.yy - m.xy * m.yx;
+    if (w <= 0 || h <= 0 || !(std::fabs(det) > 1e-9))
+        return;
+    const std::vector<uint32_t> &texels = needle.texels;
+    // From the picture back into the bitmap.
+    const double ixx = m.yy / det, ixy = -m.xy / det, iyx = -m.yx / det, iyy = m.xx / det;
 
     // Where the turned bitmap can land, one pixel wider for the filter.
     double minx = 1e30, maxx = -1e30, miny = 1e30, maxy = -1e30;
     const double corners[4][2] = { { 0, 0 }, { double(w), 0 }, { 0, double(h) }, { double(w), double(h) } };
     for (const auto &k : corners) {
         const double vx = k[0] - ox, vy = k[1] - oy;
-        const double x = px + c * vx - s * vy, y = py + s * vx + c * vy;
+        const double x = px + m.xx * vx + m.xy * vy, y = py + m.yx * vx + m.yy * vy;
         minx = std::min(minx, x), maxx = std::max(maxx, x);
         miny = std::min(miny, y), maxy = std::max(maxy, y);
     }
-    const int x0 = std::max(0, int(std::floor(minx)) - 1), x1 = std::min(dst.width - 1, int(std::ceil(maxx)) + 1);
-    const int y0 = std::max(0, int(std::floor(miny)) - 1), y1 = std::min(dst.height - 1, int(std::ceil(maxy)) + 1);
+    const int x0 = std::max(left, int(std::floor(minx)) - 1), x1 = std::min(right, int(std::ceil(maxx)) + 1);
+    const int y0 = std::max(top, int(std::floor(miny)) - 1), y1 = std::min(bottom, int(std::ceil(maxy)) + 1);
 
     // Source positions in fixed point, stepped along each row.
-    const int64_t step_x = fixed(c), step_y = fixed(-s);
+    const int64_t step_x = fixed(ixx), step_y = fixed(iyx);
     for (int y = y0; y <= y1; ++y) {
         const double dx = x0 + 0.5 - px, dy = y + 0.5 - py;
-        int64_t sx = fixed(ox + c * dx + s * dy - 0.5), sy = fixed(oy - s * dx + c * dy - 0.5);
+        int64_t sx = fixed(ox + ixx * dx + ixy * dy - 0.5), sy = fixed(oy + iyx * dx + iyy * dy - 0.5);
         // Only the stretch of the row whose texels can touch the needle.
         const int64_t one = int64_t(1) << FIXED_BITS;
         int64_t first = 0, last = x1 - x0;
@@ -165,11 +227,15 @@ void draw_needle(Image &dst, const Image &needle, Point pivot, Point ofs, double
             const uint32_t t00 = t[0], t10 = t[1], t01 = t[pw], t11 = t[pw + 1];
             if (!(t00 | t10 | t01 | t11))
                 continue;
-            uint32_t src = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t v = ((t00 >> shift & 0xFF) * w00 + (t10 >> shift & 0xFF) * w10 +
-                                    (t01 >> shift & 0xFF) * w01 + (t11 >> shift & 0xFF) * w11 + 0x8000) >> 16;
-                src |= v << shift;
+            uint32_t src = t00;
+            // Inside the needle, or all in one colour, there is nothing to filter.
+            if (t00 != t10 || t00 != t01 || t00 != t11) {
+                src = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const uint32_t v = ((t00 >> shift & 0xFF) * w00 + (t10 >> shift & 0xFF) * w10 +
+                                        (t01 >> shift & 0xFF) * w01 + (t11 >> shift & 0xFF) * w11 + 0x8000) >> 16;
+                    src |= v << shift;
+                }
             }
             if (src >> 24)
                 out[x] = over(src, out[x]);

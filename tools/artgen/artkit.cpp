@@ -246,6 +246,17 @@ static uint32_t get32(const std::vector<uint8_t> &b, size_t at)
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
+std::string &project_root()
+{
+    static std::string root = ".";
+    return root;
+}
+
+Register::Register(const char *path, std::function<std::vector<uint8_t>()> make)
+{
+    registry().push_back({ path, std::move(make) });
+}
+
 Register::Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make)
 {
     std::string path = std::string(folder) + "/" + bitmap.file;

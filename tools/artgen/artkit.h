@@ -82,7 +82,13 @@ struct Artwork {
     std::function<std::vector<uint8_t>()> make;
 };
 std::vector<Artwork> &registry();
+// The project's root, as artgen was given it; a picture drawn from one of the
+// project's files (an example panel from its layout) reads it from there.
+std::string &project_root();
 struct Register {
+    // A picture no description sizes (an example panel's background), at its
+    // path from the project's root.
+    Register(const char *path, std::function<std::vector<uint8_t>()> make);
     // A described bitmap, into its folder (from the project's root: the
     // gauge's "gauges/<gauge>", or a fixture's); making it fails unless the
     // bytes are a BMP of the described size and depth.
