@@ -24,6 +24,7 @@
 
 #ifndef RC_INVOKED
 
+#include "gauge_codes.h"
 #include "gauge_geometry.h"
 
 namespace hyd_press {
@@ -44,8 +45,8 @@ constexpr gauge::Point PIVOT = { 99, 99 };
 constexpr gauge::Point NEEDLE_PIVOT = { 49, 9 }; // inside the needle bitmap
 
 // The simulator gives pounds per square foot; the dial reads thousands of
-// pounds per square inch (144 square inches to the foot, then x1000).
-constexpr double PSF_PER_THOUSAND_PSI = 144000.0;
+// pounds per square inch.
+constexpr double PSF_PER_THOUSAND_PSI = 1000.0 * PSF_PER_PSI;
 
 // The printed scale, 0 to 4 thousand psi: a long tick every half unit, at
 // these bearings. The marks are not evenly spaced (a half unit is about 35

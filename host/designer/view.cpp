@@ -28,7 +28,6 @@ constexpr float STATUS_PIXELS = 15.0f;
 constexpr uint32_t PANEL_BACKGROUND = 0xFF2A2D31;
 constexpr uint32_t STATUS_COLOUR = 0xFFE8E8E8;
 constexpr FLOAT64 AIRSPEED_STEP = 5.0;            // knots per key press
-constexpr FLOAT64 PSF_PER_PSI = 144.0;
 constexpr FLOAT64 PRESSURE_STEP = 100.0 * PSF_PER_PSI;   // 100 psi per key press
 const char WINDOW_CLASS[] = "panelhost_view";
 
