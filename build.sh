@@ -10,13 +10,15 @@ cmake --build "$build" -j"$(nproc)"
 echo "build.sh: modules in $(pwd)/dist:"
 ls -1 dist/*.gau 2>/dev/null | sed 's/^/  /' || echo "  (none yet)"
 
-# The whole panel at the simulator's default state, drawn by the panel host:
-# every gauge that has been built, in panel order.
-panel=()
-for gauge in VellorOrvik_Airspeed OrvikGear_LeverXXX OrvikGear_POS_Indicator jorm_hydr; do
-  if [ -f "dist/$gauge.gau" ]; then panel+=("dist/$gauge.gau"); fi
-done
-if [ ${#panel[@]} -gt 0 ] && [ -f "$build/bin/panelhost.exe" ]; then
-  PANELHOST_EXE="$(pwd)/$build/bin/panelhost.exe" ./panelhost panel --out dist/panel.png "${panel[@]}"
+# The example panel (examples/panel.toml: the panel's gauges as a small cluster
+# on a panel background) at the simulator's default state, drawn by the panel
+# host once every gauge of the panel's list (gauges/CMakeLists.txt, which the
+# build writes out as panel_gauges.txt) has been built.
+built=yes
+while read -r module; do
+  [ -f "dist/$module" ] || built=no
+done < "$build/panel_gauges.txt"
+if [ "$built" = yes ] && [ -f "$build/bin/panelhost.exe" ]; then
+  PANELHOST_EXE="$(pwd)/$build/bin/panelhost.exe" ./panelhost panel --layout examples/panel.toml --out dist/panel.png
   echo "build.sh: the panel at its default state: $(pwd)/dist/panel.png"
 fi

@@ -1,4 +1,16 @@
-# add_gauge(NAME <module name> VARIANT forwarding|host_default SOURCES ... [NO_DIST])
+# add_gauge(DESCRIPTION <header> SOURCES ...)
+#   A gauge of the panel, from its folder under gauges/. The module's name and
+#   frame variant are read from the description header's lines
+#     #define <GAUGE>_MODULE_NAME "<name>"
+#     #define <GAUGE>_FRAME <forwarding|host_default>
+#   so that they are stated once, where the records and tests read them too.
+#   Also makes gauge_<folder>, an interface target through which a test reaches
+#   the description and waits for the module to be built.
+#
+# add_gauge(NAME <module name> VARIANT forwarding|host_default SOURCES ... [NO_DIST] [OWN_LINKAGE])
+#   A module made for the tests, named and placed on its frame variant here;
+#   with OWN_LINKAGE its sources define Linkage and ImportTable in place of
+#   frame/module.cpp.
 #
 # Builds one gauge module NAME.gau from the frame and the gauge's own sources
 # (records, callbacks, resource script). Modules are lean: no C or C++ runtime,
@@ -57,12 +69,29 @@ if(NOT GAUGE_OBJECT_DUMPER)
 endif()
 
 function(add_gauge)
-  cmake_parse_arguments(G "NO_DIST" "NAME;VARIANT" "SOURCES" ${ARGN})
-  add_library(${G_NAME} SHARED
-    ${CMAKE_SOURCE_DIR}/frame/module.cpp
-    ${CMAKE_SOURCE_DIR}/frame/${G_VARIANT}.cpp
-    ${G_SOURCES})
-  target_include_directories(${G_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/frame)
+  cmake_parse_arguments(G "NO_DIST;OWN_LINKAGE" "NAME;VARIANT;DESCRIPTION" "SOURCES" ${ARGN})
+  if(G_DESCRIPTION)
+    set(description ${CMAKE_CURRENT_SOURCE_DIR}/${G_DESCRIPTION})
+    file(STRINGS ${description} name_line REGEX "^#define [A-Z0-9_]+_MODULE_NAME \"")
+    file(STRINGS ${description} frame_line REGEX "^#define [A-Z0-9_]+_FRAME ")
+    string(REGEX REPLACE "^#define [A-Z0-9_]+_MODULE_NAME \"([^\"]+)\".*" "\\1" G_NAME "${name_line}")
+    string(REGEX REPLACE "^#define [A-Z0-9_]+_FRAME ([a-z_]+).*" "\\1" G_VARIANT "${frame_line}")
+    if(NOT G_NAME MATCHES "^[A-Za-z0-9_]+$" OR NOT EXISTS ${CMAKE_SOURCE_DIR}/frame/${G_VARIANT}.cpp)
+      message(FATAL_ERROR "${description}: no module name and frame variant (forwarding or host_default) found")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${description})
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    add_library(gauge_${folder} INTERFACE)
+    target_include_directories(gauge_${folder} INTERFACE ${CMAKE_SOURCE_DIR}/gauges)
+    add_dependencies(gauge_${folder} ${G_NAME})
+    set_target_properties(gauge_${folder} PROPERTIES GAUGE_MODULE ${G_NAME})
+  endif()
+  set(linkage ${CMAKE_SOURCE_DIR}/frame/module.cpp)
+  if(G_OWN_LINKAGE)
+    set(linkage)
+  endif()
+  add_library(${G_NAME} SHARED ${linkage} ${CMAKE_SOURCE_DIR}/frame/${G_VARIANT}.cpp ${G_SOURCES})
+  target_include_directories(${G_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/frame ${CMAKE_SOURCE_DIR}/gauges)
   target_compile_options(${G_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_COMPILE_OPTIONS}>)
   target_link_options(${G_NAME} PRIVATE ${GAUGE_LINK_OPTIONS})
   target_link_libraries(${G_NAME} PRIVATE ${GAUGE_KERNEL32})

@@ -3,10 +3,7 @@
 // are looked up at call time, the way the host reaches them.
 #include "gauge_module.h"
 
-static ELEMENT_HEADER *root_element(void)
-{
-    return *Linkage.gauge_table[0]->elements_list;
-}
+static ELEMENT_HEADER *root_element(void) { return *Linkage.gauge_table[0]->elements_list; }
 
 void FSAPI gauge_query(void) { GAUGE_PANELS->element_list_query(root_element()); }
 void FSAPI gauge_install(HINSTANCE resource_file_handle)
@@ -20,4 +17,4 @@ void FSAPI gauge_draw(void) { GAUGE_PANELS->element_list_plot(root_element()); }
 void FSAPI gauge_kill(void) { GAUGE_PANELS->element_list_kill(root_element()); }
 
 // The forwarding gauges need to hear of no stage.
-void FSAPI gauge_service(GAUGEHDR *, SINT32, UINT32) {}
+void FSAPI gauge_service(GAUGEHDR *, SINT32, UINT32) { }

@@ -100,6 +100,10 @@ enum : MODULE_VAR_TOKEN {
     HYDRAULIC_PRESSURE = 732,         // pounds per square foot
 };
 
+// The hydraulic pressure variable is in pounds per square foot, 144 square
+// inches to the square foot.
+constexpr FLOAT64 PSF_PER_PSI = 144.0;
+
 enum : UINT32 {
     KEY_GEAR_TOGGLE = 0x10022,        // 65570
 };

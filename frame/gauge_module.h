@@ -5,6 +5,7 @@
 #define FRAME_GAUGE_MODULE_H
 
 #include "gauge_records.h"
+#include "gauge_geometry.h"
 
 // The two records a module exports, undecorated, for the host to find by name.
 #define GAUGE_EXPORT extern "C" __declspec(dllexport)
@@ -30,13 +31,7 @@ void FSAPI gauge_kill(void);
 // Service callback: forwarding.cpp's takes no action; host_default.cpp's keeps
 // the sound companion library loaded while the gauge exists.
 void FSAPI gauge_service(GAUGEHDR *gauge, SINT32 service_id, UINT32 extra_data);
-
 }
-
-// The seven routine fields of a gauge header, for each variant.
-#define GAUGE_FORWARDING_ROUTINES \
-    gauge_query, gauge_install, gauge_initialize, gauge_update, gauge_generate, gauge_draw, gauge_kill
-#define GAUGE_HOST_DEFAULT_ROUTINES nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr
 
 // The host's service table, read at call time (the host writes it after loading).
 #define GAUGE_PANELS (ImportTable.entry[0].panels)
@@ -48,12 +43,61 @@ inline FLOAT64 element_value(ELEMENT_HEADER *element)
     return reinterpret_cast<ELEMENT_NEEDLE *>(element)->source_var.var_value;
 }
 
-// Closing records of a mouse area list and its parent: all zero but the cursor.
-#define MOUSE_PARENT_BEGIN { MOUSE_RECT_PARENT, { 0, 0, 0, 0 }, CURSOR_NONE, 0, MOUSE_NONE, 0, nullptr, nullptr }
-#define MOUSE_PARENT_END { MOUSE_RECT_END_PARENT, { 0, 0, 0, 0 }, CURSOR_NONE, 0, MOUSE_NONE, 0, nullptr, nullptr }
-#define MOUSE_END { MOUSE_RECT_EOL, { 0, 0, 0, 0 }, CURSOR_NONE, 0, MOUSE_NONE, 0, nullptr, nullptr }
-// A clickable box, hand cursor, fired by a left single click.
-#define MOUSE_CHILD_FUNCT(x, y, w, h, function) \
-    { MOUSE_RECT_CHILD, { x, y, w, h }, CURSOR_HAND, 0, MOUSE_LEFTSINGLE, 0, function, nullptr }
+// ---------------------------------------------------------------- writing records
+// A gauge's records are static data written with designated initialisers, and
+// declared constinit so that the compiler proves no code has to run to set
+// them up. What a gauge's description states in the plain types of
+// gauge_geometry.h is turned into the host's types here.
+
+constexpr PIXPOINT pixpoint(gauge::Point p) { return { .x = p.x, .y = p.y }; }
+
+// A box as a mouse area holds it: its first column and row, width and height.
+constexpr PIXBOX pixbox(gauge::Rect r) { return { .x = r.left, .y = r.top, .width = r.width(), .height = r.height() }; }
+
+// A gauge header on the frame variant its description names: the forwarding
+// frame puts its seven lifecycle routines in, the host-default frame leaves
+// them out and the host runs the element list itself. A template, so that a
+// host-default gauge never names routines its module does not link.
+template <gauge::Frame FRAME>
+constexpr GAUGEHDR on_frame(GAUGEHDR header)
+{
+    if constexpr (FRAME == gauge::Frame::forwarding) {
+        header.query_routine = gauge_query;
+        header.install_routine = gauge_install;
+        header.initialize_routine = gauge_initialize;
+        header.update_routine = gauge_update;
+        header.generate_routine = gauge_generate;
+        header.draw_routine = gauge_draw;
+        header.kill_routine = gauge_kill;
+    }
+    return header;
+}
+
+// A needle's scale table from a description's scale: each entry's point and
+// value, the angle left to the host. Entries come in a record of their own
+// because a function cannot return a bare array; the needle points at .entry.
+template <unsigned N>
+struct ScaleTable {
+    NONLINEARITY entry[N];
+};
+
+template <typename ScalePoint, unsigned N>
+constexpr ScaleTable<N> scale_table(const ScalePoint (&scale)[N])
+{
+    ScaleTable<N> table = {};
+    for (unsigned i = 0; i < N; ++i)
+        table.entry[i] = { .pt = pixpoint(scale[i].point), .value = scale[i].value };
+    return table;
+}
+
+// The end of a failure list; an element that no failure affects has this alone.
+constexpr FAILURE_RECORD FAILURE_LIST_END = { .failure_key = 0, .failure_action = 0 };
+
+// A mouse area list is a parent record, the child areas, the parent's end and
+// the list's end. The three framing records are all zero but the cursor, which
+// they leave unchanged.
+constexpr MOUSERECT MOUSE_PARENT_BEGIN = { .rect_type = MOUSE_RECT_PARENT, .cursor = CURSOR_NONE };
+constexpr MOUSERECT MOUSE_PARENT_END = { .rect_type = MOUSE_RECT_END_PARENT, .cursor = CURSOR_NONE };
+constexpr MOUSERECT MOUSE_LIST_END = { .rect_type = MOUSE_RECT_EOL, .cursor = CURSOR_NONE };
 
 #endif

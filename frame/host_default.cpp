@@ -11,15 +11,15 @@
 
 static const char SOUND_LIBRARY_NAME[] = "Chimebox";
 
-static HMODULE sound_library;         // handle of the loaded library, NULL until loaded
-static UINT32 sound_references;       // references this gauge holds on it
+static HMODULE sound_library;   // handle of the loaded library, NULL until loaded
+static UINT32 sound_references; // references this gauge holds on it
 
 void FSAPI gauge_service(GAUGEHDR *, SINT32 service_id, UINT32)
 {
     switch (service_id) {
     case PANEL_SERVICE_PRE_INITIALIZE: {
         HMODULE library = LoadLibraryExA(SOUND_LIBRARY_NAME, nullptr,
-            LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+                                         LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (library) {
             sound_library = library;
             ++sound_references;

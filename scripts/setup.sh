@@ -11,7 +11,7 @@ need_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 
 packages=(cmake make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
           clang-14 clang-tools-14 libclang-rt-14-dev lld-16 llvm-14
-          wine wine32:i386 googletest libstb-dev libcli11-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
+          wine wine32:i386 googletest libstb-dev libcli11-dev libtomlplusplus-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
           python3)
 
 missing=()

@@ -1,87 +1,78 @@
-// The airspeed indicator: a 0 to 200 knot dial with one needle on the
-// simulator's airspeed (token 61, knots). The needle turns about (200, 200),
-// a few pixels off the centre of the printed scale, (206, 203); every scale
-// point below is a pixel on its printed mark, so the host's angles follow
-// the print, not a circle about the pivot.
+// The airspeed indicator: a 0 to 200 knot dial face with one needle on the
+// simulator's airspeed (token 61, knots). Ids, pivot and scale points come
+// from its description, airspeed_dial.h; each scale point is a pixel on its
+// printed mark, so the host's angles follow the print, not a circle about the
+// pivot.
 #include "gauge_module.h"
 
-#include "airspeed_res.h"
-
-// The printed range; the value callback keeps the host on it.
-constexpr FLOAT64 AIRSPEED_BOTTOM_KNOTS = 0.0;
-constexpr FLOAT64 AIRSPEED_TOP_KNOTS = 200.0;
+#include "airspeed_dial.h"
 
 extern ELEMENT_NEEDLE airspeed_needle;
 
-static FAILURE_RECORD airspeed_face_fail[] = { { 0, 0 } };
-static FAILURE_RECORD airspeed_needle_fail[] = { { 0, 0 } };
-static ELEMENT_HEADER *airspeed_face_next[] = { &airspeed_needle.header, nullptr };
+static constinit FAILURE_RECORD airspeed_face_fail[] = { FAILURE_LIST_END };
+static constinit FAILURE_RECORD airspeed_needle_fail[] = { FAILURE_LIST_END };
+static constinit ELEMENT_HEADER *airspeed_face_next[] = { &airspeed_needle.header, nullptr };
 
-static ELEMENT_STATIC_IMAGE airspeed_face = {
-    { ELEMENT_TYPE_STATIC_IMAGE, AIRSPEED_FACE, { 0, 0 }, { 0, 0 }, { 0, 0 },
-      &gauge_header, nullptr, airspeed_face_next, airspeed_face_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    nullptr, nullptr,                 // host: decoded bitmap, working data
+// The root: the dial face, with the needle as its one child.
+static constinit ELEMENT_STATIC_IMAGE airspeed_face = {
+    .header = {
+        .element_type = ELEMENT_TYPE_STATIC_IMAGE,
+        .resource_id = airspeed::FACE.id,
+        .gauge_header = &gauge_header,
+        .next_element = airspeed_face_next,
+        .failure_systems = airspeed_face_fail,
+        .image_flags = IMAGE_FLAGS_GAUGE,
+    },
 };
 
-// Knots on the print, clockwise. The scale is not uniform: 0 to 20 knots is
-// squeezed into 16 degrees, 20 to 60 is the most open, and above 60 it closes.
-// Each entry: point on the face, knots, degrees (0: the host works the angle
-// out from the point).
-static NONLINEARITY airspeed_scale[] = {
-    { { 205, 47 }, AIRSPEED_BOTTOM_KNOTS, 0.0 },   // square start of the green arc; no tick
-    { { 247, 53 }, 20.0, 0.0 },       // each further point: near the outer end of the labelled tick
-    { { 346, 142 }, 40.0, 0.0 },
-    { { 339, 283 }, 60.0, 0.0 },
-    { { 242, 354 }, 80.0, 0.0 },
-    { { 143, 347 }, 100.0, 0.0 },
-    { { 53, 177 }, 150.0, 0.0 },
-    { { 154, 64 }, AIRSPEED_TOP_KNOTS, 0.0 },
-};
+// Knots on the print, clockwise, each entry a point on its mark.
+static constinit ScaleTable airspeed_scale = scale_table(airspeed::SCALE);
 
 // Keeps the host on the printed range. The lower test is written as "not at
-// least 0" so that a NaN (which no comparison holds for) also reads 0; -0.0
-// passes it untouched.
+// least the bottom" so that a NaN (which no comparison holds for) also reads
+// 0; -0.0 passes it untouched.
 static FLOAT64 FSAPI airspeed_cb(ELEMENT_HEADER *element)
 {
     FLOAT64 knots = element_value(element);
-    if (knots > AIRSPEED_TOP_KNOTS)
-        knots = AIRSPEED_TOP_KNOTS;
-    if (!(knots >= AIRSPEED_BOTTOM_KNOTS))
-        knots = AIRSPEED_BOTTOM_KNOTS;
+    if (knots > airspeed::KNOTS_TOP)
+        knots = airspeed::KNOTS_TOP;
+    if (!(knots >= airspeed::KNOTS_BOTTOM))
+        knots = airspeed::KNOTS_BOTTOM;
     return knots;
 }
 
-ELEMENT_NEEDLE airspeed_needle = {
-    { ELEMENT_TYPE_NEEDLE, AIRSPEED_NEEDLE,
-      { 200, 200 },                   // pivot on the face
-      { 0, 0 },
-      { 11, 12 },                     // pivot inside the needle bitmap: the hub's centre
-      &gauge_header, nullptr, nullptr, airspeed_needle_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    { AIRSPEED, nullptr, 0, 0.0, 0.0 },   // token; the rest is the host's
-    airspeed_cb,
-    airspeed_scale, sizeof airspeed_scale / sizeof airspeed_scale[0],
-    0.0,                              // no turning-speed limit
-    0.0, 0.0, nullptr, nullptr,       // host: value shown, angle drawn, bitmap, working data
+constinit ELEMENT_NEEDLE airspeed_needle = {
+    .header = {
+        .element_type = ELEMENT_TYPE_NEEDLE,
+        .resource_id = airspeed::NEEDLE.id,
+        .position = pixpoint(airspeed::PIVOT),
+        .ofs = pixpoint(airspeed::NEEDLE_PIVOT),
+        .gauge_header = &gauge_header,
+        .failure_systems = airspeed_needle_fail,
+        .image_flags = IMAGE_FLAGS_GAUGE,
+    },
+    .source_var = { .id = AIRSPEED },
+    .update_cb = airspeed_cb,
+    .nonlinearity_table = airspeed_scale.entry,
+    .nonlinearity_table_size = gauge::count_of(airspeed_scale.entry),
+    .max_degrees_per_tick = 0.0,      // no turning-speed limit
 };
 
 // No clickable area.
-static MOUSERECT airspeed_mouse[] = {
+static constinit MOUSERECT airspeed_mouse[] = {
     MOUSE_PARENT_BEGIN,
     MOUSE_PARENT_END,
-    MOUSE_END,
+    MOUSE_LIST_END,
 };
 
-static ELEMENT_HEADER *airspeed_root = &airspeed_face.header;
+static constinit ELEMENT_HEADER *airspeed_root = &airspeed_face.header;
 
-GAUGEHDR gauge_header = {
-    GAUGE_HEADER_VERSION,
-    "VellorOrvik_Airspeed",
-    &airspeed_root,
-    GAUGE_FORWARDING_ROUTINES,
-    100, 0,                           // default size in millimetres
-    0.0, 0.0,                         // x and y adjustment
-    { 0, 0 },                         // position
-    airspeed_mouse,
-    gauge_service,
-    nullptr,
-};
+constinit GAUGEHDR gauge_header = on_frame<airspeed::FRAME>({
+    .gauge_header_version = GAUGE_HEADER_VERSION,
+    .gauge_name = airspeed::MODULE_NAME,
+    .elements_list = &airspeed_root,
+    .size_x_mm = 100, // default size in millimetres
+    .size_y_mm = 0,
+    .mouse_rect = airspeed_mouse,
+    .gauge_callback = gauge_service,
+});

@@ -1,39 +1,45 @@
 // The landing-gear lever: a two-position lever in a dark gate. The picture
 // follows the simulator's gear selection (token 331, 0 up, 1 down); a left
-// click on the lever asks the simulator to toggle the gear.
+// click on the lever asks the simulator to toggle the gear. Ids and the click
+// area come from its description, gear_lever_art.h.
 #include "gauge_module.h"
 
-#include "gear_lever_res.h"
+#include "gear_lever_art.h"
 
 extern ELEMENT_ICON gear_lever_icon;
 
-static FAILURE_RECORD gear_lever_face_fail[] = { { 0, 0 } };
-static FAILURE_RECORD gear_lever_icon_fail[] = { { 0, 0 } };
-static ELEMENT_HEADER *gear_lever_face_next[] = { &gear_lever_icon.header, nullptr };
+static constinit FAILURE_RECORD gear_lever_face_fail[] = { FAILURE_LIST_END };
+static constinit FAILURE_RECORD gear_lever_icon_fail[] = { FAILURE_LIST_END };
+static constinit ELEMENT_HEADER *gear_lever_face_next[] = { &gear_lever_icon.header, nullptr };
 
-// The empty gate.
-static ELEMENT_STATIC_IMAGE gear_lever_face = {
-    { ELEMENT_TYPE_STATIC_IMAGE, GEAR_LEVER_FACE, { 0, 0 }, { 0, 0 }, { 0, 0 },
-      &gauge_header, nullptr, gear_lever_face_next, gear_lever_face_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    nullptr, nullptr,                 // host: decoded bitmap, working data
+// The root: the empty gate, with the lever icon as its one child.
+static constinit ELEMENT_STATIC_IMAGE gear_lever_face = {
+    .header = {
+        .element_type = ELEMENT_TYPE_STATIC_IMAGE,
+        .resource_id = gear_lever::FACE.id,
+        .gauge_header = &gauge_header,
+        .next_element = gear_lever_face_next,
+        .failure_systems = gear_lever_face_fail,
+        .image_flags = IMAGE_FLAGS_GAUGE,
+    },
 };
 
 // The value picks the image as it stands: an odd value is the host's to place.
-static FLOAT64 FSAPI gear_lever_cb(ELEMENT_HEADER *element)
-{
-    return element_value(element);
-}
+static FLOAT64 FSAPI gear_lever_cb(ELEMENT_HEADER *element) { return element_value(element); }
 
 // The lever, up (first image) or down (second), over the whole face.
-ELEMENT_ICON gear_lever_icon = {
-    { ELEMENT_TYPE_ICON, GEAR_LEVER_UP, { 0, 0 }, { 0, 0 }, { 0, 0 },
-      &gauge_header, nullptr, nullptr, gear_lever_icon_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    { GEAR_HANDLE_POSITION, nullptr, 0, 0.0, 0.0 },   // token; the rest is the host's
-    gear_lever_cb,
-    ICON_SWITCH_TYPE_SET_CUR_ICON,
-    2,                                // images: up, down
-    0, 0,                             // no scroll
-    0, 0.0, nullptr, nullptr,         // host: image shown, value shown, images, working data
+constinit ELEMENT_ICON gear_lever_icon = {
+    .header = {
+        .element_type = ELEMENT_TYPE_ICON,
+        .resource_id = gear_lever::UP.id,
+        .gauge_header = &gauge_header,
+        .failure_systems = gear_lever_icon_fail,
+        .image_flags = IMAGE_FLAGS_GAUGE,
+    },
+    .source_var = { .id = GEAR_HANDLE_POSITION },
+    .update_cb = gear_lever_cb,
+    .switch_type = ICON_SWITCH_TYPE_SET_CUR_ICON,
+    .picture_count = gear_lever::ICON_IMAGES,
 };
 
 // The picture changes only once the simulator has toggled the gear and the
@@ -44,26 +50,28 @@ static BOOL FSAPI gear_lever_click(PIXPOINT *, UINT32)
     return FALSE;
 }
 
-// One box (x, y, width, height) holds the lever in both positions, with
-// room to spare on every side.
-static MOUSERECT gear_lever_mouse[] = {
+// One area holds the lever in both positions.
+static constinit MOUSERECT gear_lever_mouse[] = {
     MOUSE_PARENT_BEGIN,
-    MOUSE_CHILD_FUNCT(2, 3, 48, 97, gear_lever_click),
+    {
+        .rect_type = MOUSE_RECT_CHILD,
+        .relative_box = pixbox(gear_lever::CLICK_AREA),
+        .cursor = CURSOR_HAND,
+        .mouse_flags = MOUSE_LEFTSINGLE,
+        .mouse_function = gear_lever_click,
+    },
     MOUSE_PARENT_END,
-    MOUSE_END,
+    MOUSE_LIST_END,
 };
 
-static ELEMENT_HEADER *gear_lever_root = &gear_lever_face.header;
+static constinit ELEMENT_HEADER *gear_lever_root = &gear_lever_face.header;
 
-GAUGEHDR gauge_header = {
-    GAUGE_HEADER_VERSION,
-    "OrvikGear_LeverXXX",
-    &gear_lever_root,
-    GAUGE_FORWARDING_ROUTINES,
-    100, 0,                           // default size in millimetres
-    0.0, 0.0,                         // x and y adjustment
-    { 0, 0 },                         // position
-    gear_lever_mouse,
-    gauge_service,
-    nullptr,
-};
+constinit GAUGEHDR gauge_header = on_frame<gear_lever::FRAME>({
+    .gauge_header_version = GAUGE_HEADER_VERSION,
+    .gauge_name = gear_lever::MODULE_NAME,
+    .elements_list = &gear_lever_root,
+    .size_x_mm = 100, // default size in millimetres
+    .size_y_mm = 0,
+    .mouse_rect = gear_lever_mouse,
+    .gauge_callback = gauge_service,
+});

@@ -49,6 +49,65 @@ Image picture_of(Panel &panel)
 // Where the bench's results go, so that no loop is optimised away.
 volatile uint64_t bench_sink;
 
+// A command that takes either gauge modules or a layout file.
+bool layout_or_modules(const Options &o, const char *command)
+{
+    if (!o.layout.empty() && !o.modules.empty())
+        throw Usage(std::string(command) + " takes gauge modules or --layout, not both");
+    if (o.layout.empty() && o.modules.empty())
+        throw Usage(std::string(command) + " takes one or more GAUGE.gau, or --layout FILE.toml");
+    return !o.layout.empty();
+}
+
+// A layout's panel on the simulator, its variables set, then --set.
+LayoutPanel open_layout_panel(const Options &o, Simulator &sim)
+{
+    const PanelLayout layout = read_panel_layout(o.layout);
+    for (const auto &[token, value] : layout.variables)
+        sim.set(token, value);
+    apply_sets(sim, o);
+    return open_layout(layout, sim, o.scale, stderr);
+}
+
+// A fault of the layout file is its own one line, "FILE:LINE: what is wrong".
+template <typename F> int reporting_layout_faults(F &&run)
+{
+    try {
+        return run();
+    } catch (const LayoutError &e) {
+        fprintf(stderr, "%s\n", e.what());
+        return EXIT_FAULT;
+    }
+}
+
+// Runs frame o.frames times, then memcpy of the same pixels as often, and
+// prints both and their ratio.
+template <typename F> int run_bench(const Options &o, Panel &benched, size_t pixels, F &&frame)
+{
+    uint64_t checksum = 0;
+    const double t0 = seconds_now();
+    for (int f = 0; f < o.frames; ++f)
+        checksum += frame();
+    const double draw_seconds = seconds_now() - t0;
+
+    std::vector<uint32_t> from(pixels, uint32_t(checksum)), to(pixels);
+    const double t1 = seconds_now();
+    for (int f = 0; f < o.frames; ++f) {
+        from[size_t(f) % pixels] += uint32_t(f);
+        memcpy(to.data(), from.data(), pixels * sizeof(uint32_t));
+    }
+    const double copy_seconds = seconds_now() - t1;
+    checksum += to[size_t(o.frames) % pixels];
+
+    benched.close();
+    printf("frames %d, gauges %zu, pixels per frame %zu\n", o.frames, benched.size(), pixels);
+    printf("update and draw: %.3f s, %.1f frames per second\n", draw_seconds, o.frames / draw_seconds);
+    printf("memcpy of the same pixels: %.6f s\n", copy_seconds);
+    printf("ratio: %.1f times the memcpy time\n", draw_seconds / copy_seconds);
+    bench_sink = checksum;
+    return 0;
+}
+
 } // namespace
 
 double call_limit_seconds()
@@ -64,12 +123,12 @@ int render(const Options &o)
 {
     Simulator sim;
     apply_sets(sim, o);
-    Panel shown({ o.gauge }, sim, o.instances);
+    Panel shown({ o.gauge }, sim, o.instances, o.scale);
     shown.update();
     Image image = picture_of(shown);
     if (o.hotspots)
         for (size_t k = 0; k < shown.size(); ++k)
-            draw_hotspots(image, shown.module_of(k), shown.place(k).x, shown.place(k).y);
+            draw_hotspots(image, shown.gauge(k), shown.place(k).x, shown.place(k).y);
     shown.close();
     write_png(image, o.out);
     return 0;
@@ -110,9 +169,20 @@ int click(const Options &o)
 
 int panel(const Options &o)
 {
+    if (layout_or_modules(o, "panel"))
+        return reporting_layout_faults([&] {
+            Simulator sim;
+            LayoutPanel shown = open_layout_panel(o, sim);
+            shown.panel->update();
+            Image image(shown.background.width, shown.background.height);
+            draw_layout(shown, image, 0, 0);
+            shown.panel->close();
+            write_png(image, o.out);
+            return 0;
+        });
     Simulator sim;
     apply_sets(sim, o);
-    Panel shown(o.modules, sim);
+    Panel shown(o.modules, sim, 1, o.scale);
     shown.update();
     const Image image = picture_of(shown);
     shown.close();
@@ -122,39 +192,33 @@ int panel(const Options &o)
 
 int bench(const Options &o)
 {
+    if (layout_or_modules(o, "bench"))
+        return reporting_layout_faults([&] {
+            // The whole panel, as the view window draws it at every frame.
+            Simulator sim;
+            LayoutPanel benched = open_layout_panel(o, sim);
+            Image image(benched.background.width, benched.background.height);
+            return run_bench(o, *benched.panel, image.pixels.size(), [&] {
+                benched.panel->update();
+                draw_layout(benched, image, 0, 0);
+                return image.pixels[image.pixels.size() / 2];
+            });
+        });
     Simulator sim;
     apply_sets(sim, o);
-    Panel benched(o.modules, sim);
+    Panel benched(o.modules, sim, 1, o.scale);
     size_t pixels = 0;
     for (size_t k = 0; k < benched.size(); ++k)
         pixels += size_t(benched.gauge(k).width()) * size_t(benched.gauge(k).height());
-
-    uint64_t checksum = 0;
-    const double t0 = seconds_now();
-    for (int f = 0; f < o.frames; ++f)
+    return run_bench(o, benched, pixels, [&] {
+        uint32_t sum = 0;
         for (size_t k = 0; k < benched.size(); ++k) {
             Gauge &g = benched.gauge(k);
             g.update();
-            checksum += g.draw().pixels[0];
+            sum += g.draw().pixels[0];
         }
-    const double draw_seconds = seconds_now() - t0;
-
-    std::vector<uint32_t> from(pixels, uint32_t(checksum)), to(pixels);
-    const double t1 = seconds_now();
-    for (int f = 0; f < o.frames; ++f) {
-        from[size_t(f) % pixels] += uint32_t(f);
-        memcpy(to.data(), from.data(), pixels * sizeof(uint32_t));
-    }
-    const double copy_seconds = seconds_now() - t1;
-    checksum += to[size_t(o.frames) % pixels];
-
-    benched.close();
-    printf("frames %d, gauges %zu, pixels per frame %zu\n", o.frames, benched.size(), pixels);
-    printf("update and draw: %.3f s, %.1f frames per second\n", draw_seconds, o.frames / draw_seconds);
-    printf("memcpy of the same pixels: %.6f s\n", copy_seconds);
-    printf("ratio: %.1f times the memcpy time\n", draw_seconds / copy_seconds);
-    bench_sink = checksum;
-    return 0;
+        return sum;
+    });
 }
 
 int check(const Options &o)
@@ -174,6 +238,24 @@ int check(const Options &o)
     // process's own watchdog ends a module's hanging call long before.
     child.limit_seconds = std::max(300.0, 6.0 * call_limit_seconds());
     return check_modules_apart(o.modules, stdout, child) ? EXIT_FAULT : 0;
+}
+
+// A pointer shows as the record it points into, so two builds of one module
+// list alike exactly when they hand the host the same records.
+int records(const Options &o)
+{
+    HMODULE handle = nullptr;
+    try {
+        handle = load_library(o.gauge);
+    } catch (const Error &e) {
+        throw Error(o.gauge + ": " + e.what());
+    }
+    const Validation v = validate_loaded(handle, o.gauge, false);
+    FreeLibrary(handle);
+    fputs(list_records(v.model).c_str(), stdout);
+    if (const Finding *f = v.first_unusable())
+        throw Error(finding_line(o.gauge, *f));
+    return 0;
 }
 
 int sweep(const Options &o)
@@ -206,10 +288,27 @@ int view(const Options &o)
 {
     ViewOptions v;
     v.modules = o.modules;
+    v.layout = o.layout;
+    v.watch = o.watch;
+    if (!v.layout.empty() && !v.modules.empty())
+        throw Usage("view takes gauge modules or --layout, not both");
     v.trace = o.trace;
     v.hotspots = o.hotspots;
     v.seconds = o.seconds;
-    return panelhost::view(v);
+    return reporting_layout_faults([&] { return panelhost::view(v); });
+}
+
+int calibrate(const Options &o)
+{
+    CalibrateOptions c;
+    c.marks_file = o.marks;
+    c.tolerance = o.tolerance;
+    Module module(o.gauge);
+    const Calibration result = panelhost::calibrate(module, c);
+    print_calibration(result, stdout);
+    if (!o.out.empty())
+        write_png(calibration_sheet(result, Font::embedded()), o.out);
+    return result.within_tolerance() ? 0 : EXIT_FAULT;
 }
 
 } // namespace panelhost::cli

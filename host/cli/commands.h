@@ -44,6 +44,11 @@ struct Options {
     bool gif = false;
     std::string trace;
     double seconds = 0.0;
+    std::string marks;                // calibrate --marks
+    double tolerance = 1.0;           // calibrate --tolerance, degrees
+    std::string layout;               // --layout FILE.toml
+    double scale = 1.0;               // --scale F, of the whole picture
+    bool watch = false;
 };
 
 int render(const Options &o);
@@ -51,8 +56,10 @@ int click(const Options &o);
 int panel(const Options &o);
 int bench(const Options &o);
 int check(const Options &o);
+int records(const Options &o);
 int sweep(const Options &o);
 int view(const Options &o);
+int calibrate(const Options &o);
 
 } // namespace panelhost::cli
 

@@ -20,6 +20,12 @@ void add_sets(CLI::App &c, Options &o)
         ->allow_extra_args(false);
 }
 
+// --scale F: the whole picture at F times its pixels.
+void add_scale(CLI::App &c, Options &o)
+{
+    c.add_option("--scale", o.scale, "the whole picture at this many times its size")->check(CLI::Range(0.05, 8.0));
+}
+
 struct Command {
     const char *name;
     const char *summary;
@@ -36,6 +42,7 @@ const Command COMMANDS[] = {
             add_sets(c, o);
             c.add_option("--instances", o.instances, "gauges of the module side by side")->check(CLI::PositiveNumber);
             c.add_flag("--hotspots", o.hotspots, "outline every clickable area");
+            add_scale(c, o);
             c.add_option("--out", o.out, "the picture")->required()->type_name("FILE.png");
         },
         .run = render,
@@ -56,10 +63,13 @@ const Command COMMANDS[] = {
     },
     {
         .name = "panel",
-        .summary = "draw several gauges side by side on one picture",
+        .summary = "draw several gauges side by side, or a panel layout file, on one picture",
         .options = [](CLI::App &c, Options &o) {
-            c.add_option("gauges", o.modules, "the gauge modules, in panel order")->required()->type_name("GAUGE.gau");
+            c.add_option("gauges", o.modules, "the gauge modules, in panel order")->type_name("GAUGE.gau");
+            c.add_option("--layout", o.layout, "a panel layout file instead of gauges side by side")
+                ->type_name("FILE.toml");
             add_sets(c, o);
+            add_scale(c, o);
             c.add_option("--out", o.out, "the picture")->required()->type_name("FILE.png");
         },
         .run = panel,
@@ -68,8 +78,11 @@ const Command COMMANDS[] = {
         .name = "bench",
         .summary = "update and draw gauges N times; frames per second against memcpy",
         .options = [](CLI::App &c, Options &o) {
-            c.add_option("gauges", o.modules, "the gauge modules")->required()->type_name("GAUGE.gau");
+            c.add_option("gauges", o.modules, "the gauge modules")->type_name("GAUGE.gau");
+            c.add_option("--layout", o.layout, "a whole panel from a layout file, background and all")
+                ->type_name("FILE.toml");
             add_sets(c, o);
+            add_scale(c, o);
             c.add_option("--frames", o.frames, "frames to run")->check(CLI::PositiveNumber);
         },
         .run = bench,
@@ -84,6 +97,14 @@ const Command COMMANDS[] = {
             c.add_flag("--in-process", o.in_process)->group("");
         },
         .run = check,
+    },
+    {
+        .name = "records",
+        .summary = "list every record the host reads from a module, field by field",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauge", o.gauge, "the gauge module")->required()->type_name("GAUGE.gau");
+        },
+        .run = records,
     },
     {
         .name = "sweep",
@@ -105,11 +126,27 @@ const Command COMMANDS[] = {
         .summary = "a live panel window at 18 Hz (default: the four gauges in dist/)",
         .options = [](CLI::App &c, Options &o) {
             c.add_option("gauges", o.modules, "the gauge modules")->type_name("GAUGE.gau");
+            c.add_option("--layout", o.layout, "a panel layout file instead of gauges side by side")
+                ->type_name("FILE.toml");
+            c.add_flag("--watch", o.watch, "reload each module, and the layout, when it is rebuilt");
             c.add_option("--trace", o.trace, "replay 'time token value' lines")->type_name("FILE");
             c.add_flag("--hotspots", o.hotspots, "outline every clickable area");
             c.add_option("--seconds", o.seconds, "close the window after this long")->check(CLI::PositiveNumber);
         },
         .run = view,
+    },
+    {
+        .name = "calibrate",
+        .summary = "measure the needle at every printed mark; exit 1 when one reads off",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauge", o.gauge, "the gauge module")->required()->type_name("GAUGE.gau");
+            c.add_option("--marks", o.marks, "value and bearing (or point) of each mark, instead of finding them")
+                ->type_name("FILE.toml");
+            c.add_option("--tolerance", o.tolerance, "largest error that reads true, in degrees")
+                ->check(CLI::PositiveNumber);
+            c.add_option("--out", o.out, "a sheet of the marks and the needle at each")->type_name("SHEET.png");
+        },
+        .run = calibrate,
     },
 };
 

@@ -1,12 +1,15 @@
 // The panel designer's tools on top of the host library: a linter for gauge
 // modules (check), a contact sheet or animation of a needle's travel (sweep),
-// a live panel window (view), and what they draw with.
+// a live panel window (view), a needle-against-print calibration (calibrate),
+// and what they draw with.
 #ifndef HOST_DESIGNER_DESIGNER_H
 #define HOST_DESIGNER_DESIGNER_H
 
 #include "panelhost.h"
 
 #include <stdio.h>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,10 +83,59 @@ Image contact_sheet(const std::vector<Image> &frames, const SweepOptions &option
 // pixels stay transparent.
 std::vector<uint8_t> encode_gif(const std::vector<Image> &frames, int delay_centiseconds);
 
+// ---------------------------------------------------------------- panel layouts
+
+// One gauge of a layout file, and the lines its values stand on.
+struct LayoutGauge {
+    std::string module;                   // as written
+    std::string path;                     // from the layout file's folder
+    Point position;
+    Size size;                            // 0 x 0: its background's size
+    int line = 0, module_line = 0, position_line = 0, size_line = 0;
+};
+
+// A panel as a layout file describes it.
+struct PanelLayout {
+    std::string file;
+    Size size;
+    uint32_t colour = 0;                  // the background, without a BMP
+    std::string background;               // a BMP, from the layout file's folder; or empty
+    int background_line = 0;
+    std::vector<std::pair<MODULE_VAR_TOKEN, FLOAT64>> variables;   // starting values
+    std::vector<LayoutGauge> gauges;
+};
+
+// A fault of a layout file, its text "FILE:LINE: what is wrong".
+struct LayoutError : Error {
+    using Error::Error;
+};
+
+// Reads a layout file; throws LayoutError for a syntax
+// error, an unknown key or a value of the wrong kind.
+PanelLayout read_panel_layout(const std::string &path);
+
+// A layout's panel with its gauges loaded and placed.
+struct LayoutPanel {
+    Image background;                     // the panel's size as shown
+    std::unique_ptr<Panel> panel;
+};
+// Loads every module and places every gauge, everything at scale times the
+// layout's pixels; load_from, when given, names the file to load for a
+// module's path. Throws LayoutError for a module that is
+// missing or unusable (the validator's finding), a gauge reaching outside the
+// panel, or one above GAUGE_SCALE_MAX times its bitmap; prints overlapping
+// gauges to warnings.
+LayoutPanel open_layout(const PanelLayout &layout, Simulator &sim, double scale, FILE *warnings,
+                        const std::function<std::string(const std::string &)> &load_from = {});
+// The background, then every gauge over it, with the panel's corner at (x, y).
+void draw_layout(LayoutPanel &layout, Image &onto, int x, int y);
+
 // ---------------------------------------------------------------- view
 
 struct ViewOptions {
     std::vector<std::string> modules;
+    std::string layout;                   // a layout file instead of modules side by side
+    bool watch = false;                   // reload modules (and the layout) as they are rebuilt
     std::string trace;                    // "time token value" lines, replayed
     bool hotspots = false;                // outline every child area
     double seconds = 0.0;                 // close after this long; 0 = when the window is closed
@@ -93,6 +145,87 @@ int view(const ViewOptions &options);
 
 // Outlines every child area of a module's gauge, drawn at (x, y) of image.
 void draw_hotspots(Image &image, const Module &module, int x, int y);
+// The same for a gauge as shown, at whatever size.
+void draw_hotspots(Image &image, const Gauge &gauge, int x, int y);
+
+// ---------------------------------------------------------------- calibrate
+
+// A radial mark printed on a face, as seen from a needle's pivot. Radii and
+// bearings are measured from the pivot pixel's centre.
+struct PrintedMark {
+    double bearing = 0.0;             // degrees clockwise from 12 o'clock, where the mark is read
+    double reading_radius = 0.0;      // its point nearest the circle the needle's tip draws
+    double inner = 0.0, outer = 0.0;  // radii of its ends
+    double inner_bearing = 0.0, outer_bearing = 0.0;   // bearings of its ends
+    double width = 0.0;               // pixels across
+    bool long_mark = false;
+};
+
+// The radial marks of a face around a pivot (pixel), read from the picture
+// alone: the band of rings nearest tip_radius where the most narrow marks of
+// one colour stand side by side. In bearing order from 0; empty when there
+// are none.
+std::vector<PrintedMark> find_marks(const Image &face, Point pivot, double tip_radius);
+
+// Where a needle stands on one picture of the gauge, found from the pixels in
+// which it differs from the face drawn without it.
+struct NeedleLine {
+    double x = 0.0, y = 0.0;          // a point on its axis (continuous pixels)
+    double dx = 0.0, dy = 0.0;        // unit direction, from the pivot towards the tip
+    double tip_radius = 0.0;          // from the pivot's centre
+    // Bearing from the pivot at which the axis crosses the circle of radius r.
+    double bearing_at(Point pivot, double r) const;
+};
+// Throws Error when no needle can be seen.
+NeedleLine measure_needle(const Image &picture, const Image &face, Point pivot);
+
+struct CalibrateOptions {
+    std::string marks_file;           // value -> bearing or point pairs; empty: find the marks
+    double tolerance = 1.0;           // degrees
+};
+
+// One mark against the needle.
+struct MarkReading {
+    double value = 0.0;
+    double printed = 0.0;             // bearing of the mark
+    double needle = 0.0;              // bearing of the needle drawn at the value
+    double error = 0.0;               // needle - printed, in (-180, 180]: positive is clockwise of the mark
+    double radius = 0.0;              // where both are read
+    bool long_mark = false;
+    bool from_table = false;          // a scale entry stands on this mark
+};
+
+struct NeedleCalibration {
+    const ElementModel *needle = nullptr;
+    Point pivot;
+    double tip_radius = 0.0;
+    std::vector<PrintedMark> marks;   // found on the face (also with a marks file, for the sheet)
+    std::vector<MarkReading> readings;   // in value order
+    std::vector<NeedleLine> lines;    // the needle at each reading
+    size_t worst = 0;                 // index into readings
+    double turn = 0.0;                // signed degrees from the first to the last value; + clockwise
+    std::vector<std::string> rests;   // where the needle stands beyond each end of the table
+    std::vector<std::string> faults;  // the needle turns back, or does not rest on an end mark
+};
+
+struct Calibration {
+    std::string path;
+    Image face;                       // the gauge's face drawn alone
+    std::vector<NeedleCalibration> needles;
+    double tolerance = 1.0;
+    bool within_tolerance() const;
+};
+
+// Draws every needle of the module at the value of every printed mark and
+// measures it. Throws Error with one line naming the file and the fault for
+// a gauge with no needle, a face with no marks, a marks file that does not
+// parse or names values off the needle's table.
+Calibration calibrate(Module &module, const CalibrateOptions &options);
+// One line per mark, then the worst error and the checks of the needle's travel.
+void print_calibration(const Calibration &c, FILE *out);
+// The face with the marks outlined and the needle's axis at every mark,
+// errors beyond the tolerance in red, the worst one labelled.
+Image calibration_sheet(const Calibration &c, const Font &font);
 
 } // namespace panelhost
 

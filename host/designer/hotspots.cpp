@@ -10,7 +10,9 @@ namespace {
 constexpr uint32_t HOTSPOT_COLOUR = 0xFFFF00FF;   // magenta: on no gauge's face
 }
 
-void draw_hotspots(Image &image, const Module &module, int x0, int y0)
+namespace {
+
+void outline(Image &image, const Model &model, int x0, int y0)
 {
     // In 64 bits and clipped to the picture, so no box, however large, costs
     // more than the picture's own edges.
@@ -26,7 +28,7 @@ void draw_hotspots(Image &image, const Module &module, int x0, int y0)
         for (int64_t y = std::max<int64_t>(top, 0); y <= std::min<int64_t>(bottom, image.height - 1); ++y)
             image.at(int(x), int(y)) = HOTSPOT_COLOUR;
     };
-    for (const MouseArea &a : module.model().mouse) {
+    for (const MouseArea &a : model.mouse) {
         if (a.kind != MOUSE_RECT_CHILD || a.box.width <= 0 || a.box.height <= 0)
             continue;
         const int64_t left = int64_t(x0) + a.box.x, top = int64_t(y0) + a.box.y;
@@ -37,5 +39,11 @@ void draw_hotspots(Image &image, const Module &module, int x0, int y0)
         column(right, top, bottom);
     }
 }
+
+} // namespace
+
+void draw_hotspots(Image &image, const Module &module, int x0, int y0) { outline(image, module.model(), x0, y0); }
+
+void draw_hotspots(Image &image, const Gauge &gauge, int x0, int y0) { outline(image, gauge.shown_model(), x0, y0); }
 
 } // namespace panelhost

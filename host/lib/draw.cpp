@@ -75,12 +75,28 @@ uint32_t over(uint32_t src, uint32_t dst)
     return out;
 }
 
-// The stretch [first, end) of a source row or column that lands on the
-// destination, worked out in 64 bits so that no position overflows.
-void clip(int at, int source, int room, int &first, int &end)
+// The stretch [first, end) of a source row or column placed at at that lands
+// on [lo, hi) of the destination, worked out in 64 bits so that no position
+// overflows.
+void span(int at, int source, int64_t lo, int64_t hi, int &first, int &end)
 {
-    first = int(std::clamp<int64_t>(-int64_t(at), 0, source));
-    end = int(std::clamp<int64_t>(int64_t(room) - at, first, source));
+    first = int(std::clamp<int64_t>(lo - at, 0, source));
+    end = int(std::clamp<int64_t>(hi - at, first, source));
+}
+
+// The part of dst that drawing may touch, [left, right) x [top, bottom): all
+// of it, or the clip box held to it.
+struct Window {
+    int64_t left, top, right, bottom;
+};
+
+Window window(const Image &dst, const Box *clip)
+{
+    if (!clip)
+        return { 0, 0, dst.width, dst.height };
+    return { std::max<int64_t>(0, clip->x), std::max<int64_t>(0, clip->y),
+             std::min<int64_t>(dst.width, int64_t(clip->x) + clip->width),
+             std::min<int64_t>(dst.height, int64_t(clip->y) + clip->height) };
 }
 
 // A coordinate worked out in doubles, as a pixel index held to [lo, hi]; a
@@ -97,11 +113,15 @@ int held(double v, int lo, int hi)
 void blit(Image &dst, const Image &src, int x0, int y0, bool key)
 {
     int xs, xe, ys, ye;
-    clip(x0, src.width, dst.width, xs, xe);
-    clip(y0, src.height, dst.height, ys, ye);
+    span(x0, src.width, 0, dst.width, xs, xe);
+    span(y0, src.height, 0, dst.height, ys, ye);
     for (int y = ys; y < ye; ++y) {
         const uint32_t *in = &src.pixels[size_t(y) * size_t(src.width)];
         uint32_t *out = &dst.pixels[size_t(y + y0) * size_t(dst.width) + size_t(x0)];
+        if (!key) {
+            std::copy(in + xs, in + xe, out + xs);
+            continue;
+        }
         for (int x = xs; x < xe; ++x)
             if (!keyed(in[x], key))
                 out[x] = in[x];
@@ -112,69 +132,122 @@ void blit(Image &dst, const Image &src, int x0, int y0, bool key)
 void composite(Image &dst, const Image &src, int x0, int y0)
 {
     int xs, xe, ys, ye;
-    clip(x0, src.width, dst.width, xs, xe);
-    clip(y0, src.height, dst.height, ys, ye);
-    for (int y = ys; y < ye; ++y)
+    span(x0, src.width, 0, dst.width, xs, xe);
+    span(y0, src.height, 0, dst.height, ys, ye);
+    for (int y = ys; y < ye; ++y) {
+        const uint32_t *in = &src.pixels[size_t(y) * size_t(src.width)];
+        uint32_t *out = &dst.pixels[size_t(y + y0) * size_t(dst.width) + size_t(x0)];
         for (int x = xs; x < xe; ++x) {
-            const uint32_t s = src.at(x, y), a = s >> 24;
+            const uint32_t s = in[x], a = s >> 24;
+            if (a == 255) {
+                out[x] = s;
+                continue;
+            }
             if (!a)
                 continue;
-            uint32_t &d = dst.at(x0 + x, y0 + y);
-            uint32_t out = 0xFF000000u;
+            const uint32_t d = out[x];
+            uint32_t blended = 0xFF000000u;
             for (int shift = 0; shift <= 16; shift += 8) {
                 const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-                out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+                blended |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
             }
-            d = out;
+            out[x] = blended;
         }
+    }
+}
+
+void blend(Image &dst, const Image &src, int x0, int y0, const Box *clip)
+{
+    const Window win = window(dst, clip);
+    int xs, xe, ys, ye;
+    span(x0, src.width, win.left, win.right, xs, xe);
+    span(y0, src.height, win.top, win.bottom, ys, ye);
+    for (int y = ys; y < ye; ++y) {
+        const uint32_t *in = &src.pixels[size_t(y) * size_t(src.width)];
+        uint32_t *out = &dst.pixels[size_t(y + y0) * size_t(dst.width) + size_t(x0)];
+        for (int x = xs; x < xe; ++x) {
+            const uint32_t p = in[x], a = p >> 24;
+            if (a == 255)
+                out[x] = p;
+            else if (a)
+                out[x] = over(premultiplied(p), out[x]);
+        }
+    }
+}
+
+NeedleMatrix needle_turn(double degrees)
+{
+    // Turned clockwise on screen (y down) by theta: (1, 0) goes to (cos, sin).
+    const double theta = (degrees - NEEDLE_BITMAP_BEARING) * PI / 180.0;
+    const double c = std::cos(theta), s = std::sin(theta);
+    return { c, -s, s, c };
 }
 
 void draw_needle(Image &dst, const Image &needle, Point pivot, Point ofs, double degrees, bool key)
 {
-    const int w = needle.width, h = needle.height;
-    if (w <= 0 || h <= 0)
-        return;
-    // The needle in premultiplied colour with a transparent border of one
-    // pixel, so the filter reads its four texels without bounds checks.
-    const int pw = w + 2;
-    std::vector<uint32_t> texels(size_t(pw) * size_t(h + 2), 0u);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    // Pivots are pixels; the needle turns about their centres.
+    draw_needle(dst, needle, pivot.x + 0.5, pivot.y + 0.5, ofs.x + 0.5, ofs.y + 0.5, needle_turn(degrees), key);
+}
+
+NeedleImage prepare_needle(const Image &needle, bool key)
+{
+    // Premultiplied colour with a transparent border of one pixel, so the
+    // filter reads its four texels without bounds checks.
+    NeedleImage n;
+    n.width = needle.width;
+    n.height = needle.height;
+    const int pw = n.width + 2;
+    n.texels.assign(size_t(pw) * size_t(n.height + 2), 0u);
+    for (int y = 0; y < n.height; ++y)
+        for (int x = 0; x < n.width; ++x) {
             const uint32_t p = needle.at(x, y);
             if (!keyed(p, key))
-                texels[size_t(y + 1) * size_t(pw) + size_t(x + 1)] = premultiplied(p);
+                n.texels[size_t(y + 1) * size_t(pw) + size_t(x + 1)] = premultiplied(p);
         }
+    return n;
+}
 
-    // Turned clockwise on screen (y down) by theta: (1, 0) goes to (cos, sin).
-    const double theta = (degrees - NEEDLE_BITMAP_BEARING) * PI / 180.0;
-    if (!std::isfinite(theta))
+void draw_needle(Image &dst, const Image &needle, double px, double py, double ox, double oy, const NeedleMatrix &m,
+                 bool key)
+{
+    draw_needle(dst, prepare_needle(needle, key), px, py, ox, oy, m);
+}
+
+void draw_needle(Image &dst, const NeedleImage &needle, double px, double py, double ox, double oy,
+                 const NeedleMatrix &m, const Box *clip)
+{
+    const Window win = window(dst, clip);
+    const int w = needle.width, h = needle.height, pw = w + 2;
+    const double det = m.xx * m.yy - m.xy * m.yx;
+    if (w <= 0 || h <= 0 || !(std::fabs(det) > 1e-9))
         return;
-    const double c = std::cos(theta), s = std::sin(theta);
-    // Pivots are pixels; the needle turns about their centres.
-    const double px = pivot.x + 0.5, py = pivot.y + 0.5;
-    const double ox = ofs.x + 0.5, oy = ofs.y + 0.5;
+    const std::vector<uint32_t> &texels = needle.texels;
+    // From the picture back into the bitmap.
+    const double ixx = m.yy / det, ixy = -m.xy / det, iyx = -m.yx / det, iyy = m.xx / det;
 
     // Where the turned bitmap can land, one pixel wider for the filter.
     double minx = 1e30, maxx = -1e30, miny = 1e30, maxy = -1e30;
     const double corners[4][2] = { { 0, 0 }, { double(w), 0 }, { 0, double(h) }, { double(w), double(h) } };
     for (const auto &k : corners) {
         const double vx = k[0] - ox, vy = k[1] - oy;
-        const double x = px + c * vx - s * vy, y = py + s * vx + c * vy;
+        const double x = px + m.xx * vx + m.xy * vy, y = py + m.yx * vx + m.yy * vy;
         minx = std::min(minx, x), maxx = std::max(maxx, x);
         miny = std::min(miny, y), maxy = std::max(maxy, y);
     }
     // Worked out in doubles and held to the picture before they become
     // pixel indices: pivot and offset may lie anywhere an int reaches.
-    const int x0 = held(std::floor(minx) - 1, 0, dst.width), x1 = held(std::ceil(maxx) + 1, -1, dst.width - 1);
-    const int y0 = held(std::floor(miny) - 1, 0, dst.height), y1 = held(std::ceil(maxy) + 1, -1, dst.height - 1);
+    const int x0 = held(std::floor(minx) - 1, int(win.left), int(win.right)),
+              x1 = held(std::ceil(maxx) + 1, int(win.left) - 1, int(win.right) - 1);
+    const int y0 = held(std::floor(miny) - 1, int(win.top), int(win.bottom)),
+              y1 = held(std::ceil(maxy) + 1, int(win.top) - 1, int(win.bottom) - 1);
     if (x0 > x1 || y0 > y1)
         return;
 
     // Source positions in fixed point, stepped along each row.
-    const int64_t step_x = fixed(c), step_y = fixed(-s);
+    const int64_t step_x = fixed(ixx), step_y = fixed(iyx);
     for (int y = y0; y <= y1; ++y) {
         const double dx = x0 + 0.5 - px, dy = y + 0.5 - py;
-        int64_t sx = fixed(ox + c * dx + s * dy - 0.5), sy = fixed(oy - s * dx + c * dy - 0.5);
+        int64_t sx = fixed(ox + ixx * dx + ixy * dy - 0.5), sy = fixed(oy + iyx * dx + iyy * dy - 0.5);
         // Only the stretch of the row whose texels can touch the needle.
         const int64_t one = int64_t(1) << FIXED_BITS;
         int64_t first = 0, last = x1 - x0;
@@ -192,11 +265,15 @@ void draw_needle(Image &dst, const Image &needle, Point pivot, Point ofs, double
             const uint32_t t00 = t[0], t10 = t[1], t01 = t[pw], t11 = t[pw + 1];
             if (!(t00 | t10 | t01 | t11))
                 continue;
-            uint32_t src = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t v = ((t00 >> shift & 0xFF) * w00 + (t10 >> shift & 0xFF) * w10 +
-                                    (t01 >> shift & 0xFF) * w01 + (t11 >> shift & 0xFF) * w11 + 0x8000) >> 16;
-                src |= v << shift;
+            uint32_t src = t00;
+            // Inside the needle, or all in one colour, there is nothing to filter.
+            if (t00 != t10 || t00 != t01 || t00 != t11) {
+                src = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const uint32_t v = ((t00 >> shift & 0xFF) * w00 + (t10 >> shift & 0xFF) * w10 +
+                                        (t01 >> shift & 0xFF) * w01 + (t11 >> shift & 0xFF) * w11 + 0x8000) >> 16;
+                    src |= v << shift;
+                }
             }
             if (src >> 24)
                 out[x] = over(src, out[x]);

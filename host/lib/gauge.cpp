@@ -11,6 +11,7 @@
 // module's routine has returned.
 #include "internal.h"
 
+#include <cmath>
 #include <exception>
 #include <new>
 #include <stdio.h>
@@ -33,7 +34,9 @@ template <typename T> T *at(uint32_t address) { return reinterpret_cast<T *>(uin
 
 struct ElementState {
     const ElementModel *element;
-    std::vector<Image> images;        // the element's bitmap; an icon's images in order; keyed
+    const ElementModel *shown;        // the same element at the size shown
+    std::vector<Image> images;        // the element's bitmap; an icon's images in order; keyed; as shown
+    NeedleImage needle;               // a needle's bitmap, ready to draw
     FLOAT64 source = 0.0;             // the variable's value the host stored at the last update
     FLOAT64 value = 0.0;              // displayed value at the last update
     double degrees = 0.0;             // needle: bearing at the last update
@@ -44,10 +47,20 @@ struct Gauge::State {
     Module *module;
     Simulator *sim;
     const Model *model;
+    // The gauge as shown: the model itself, or a scaled copy by the factors
+    // fx and fy from the background's size.
+    const Model *shown;
+    double fx = 1.0, fy = 1.0;
+    bool scaled() const { return shown != model; }
     std::vector<ElementState> elements;   // the tree in drawing order, root first
     bool queried = false;
     bool installed = false;
     Image frame;
+    // Where a draw goes: the frame, or straight onto a picture of the
+    // caller's with the gauge's corner at origin, within the gauge's box.
+    Image *onto = nullptr;
+    Point origin;
+    bool with_background = true;
 
     static std::string name(const ElementModel &e) { return "element " + hex(e.resource_id); }
     void check_root(ELEMENT_HEADER *given) const
@@ -61,6 +74,7 @@ struct Gauge::State {
     void update(ELEMENT_HEADER *given);
     void generate(ELEMENT_HEADER *given, UINT32 phase);
     void plot(ELEMENT_HEADER *given);
+    void needle(const ElementState &s, Image &dst, const Box &box);
     void kill(ELEMENT_HEADER *given);
     const MouseArea *area_at(int x, int y, UINT32 flags) const;
 };
@@ -69,8 +83,8 @@ void Gauge::State::query(ELEMENT_HEADER *given)
 {
     check_root(given);
     elements.clear();
-    for (const ElementModel &e : model->elements)
-        elements.push_back({ &e, {}, 0.0, 0.0, 0.0, 0 });
+    for (size_t k = 0; k < model->elements.size(); ++k)
+        elements.push_back({ &model->elements[k], &shown->elements[k], {}, {}, 0.0, 0.0, 0.0, 0 });
     queried = true;
 }
 
@@ -84,13 +98,16 @@ void Gauge::State::install(ELEMENT_HEADER *given, HINSTANCE resources)
     for (ElementState &s : elements) {
         s.images.clear();
         for (UINT32 k = 0; k < s.element->image_count(); ++k) {
-            s.images.push_back(model->image_of(*s.element, k));
-            // Keyed once here, so the background can be copied whole at every draw.
-            if (s.element->image_flags & IMAGE_USE_TRANSPARENCY)
+            s.images.push_back(shown->image_of(*s.shown, k));
+            // Keyed once here, so the background can be copied whole at every
+            // draw; a scaled bitmap's key is its coverage already.
+            if ((s.element->image_flags & IMAGE_USE_TRANSPARENCY) && !scaled())
                 for (uint32_t &p : s.images.back().pixels)
                     if ((p & RGB_MASK) == KEY_COLOUR)
                         p = 0;
         }
+        if (s.element->type == ELEMENT_TYPE_NEEDLE)
+            s.needle = prepare_needle(s.images.front(), !scaled() && (s.element->image_flags & IMAGE_USE_TRANSPARENCY));
     }
     installed = true;
 }
@@ -137,7 +154,7 @@ void Gauge::State::generate(ELEMENT_HEADER *given, UINT32)
         throw Error("generate before install");
     // The gauge's image is the root bitmap's size, transparent where nothing lies.
     const Image &background = elements.front().images.front();
-    if (frame.width != background.width || frame.height != background.height)
+    if (!onto && (frame.width != background.width || frame.height != background.height))
         frame = Image(background.width, background.height);
 }
 
@@ -147,17 +164,42 @@ void Gauge::State::plot(ELEMENT_HEADER *given)
     if (!installed)
         throw Error("draw before install");
     // The root stands at (0, 0) and covers the whole image: copied, not blended.
-    frame.pixels = elements.front().images.front().pixels;
+    const Image &root = elements.front().images.front();
+    Image &dst = onto ? *onto : frame;
+    const Box box = { origin.x, origin.y, root.width, root.height };
+    if (!onto)
+        frame.pixels = root.pixels;
+    else if (with_background)
+        composite(*onto, root, origin.x, origin.y);
     for (size_t k = 1; k < elements.size(); ++k) {
         const ElementState &s = elements[k];
-        const ElementModel &e = *s.element;
-        const bool key = (e.image_flags & IMAGE_USE_TRANSPARENCY) != 0;
+        const ElementModel &e = *s.shown;
+        const int x = origin.x + e.position.x, y = origin.y + e.position.y;
         switch (e.type) {
-        case ELEMENT_TYPE_NEEDLE: draw_needle(frame, s.images.front(), e.position, e.offset, s.degrees, key); break;
-        case ELEMENT_TYPE_ICON: blit(frame, s.images[s.picture], e.position.x, e.position.y, key); break;
-        default: blit(frame, s.images.front(), e.position.x, e.position.y, key); break;
+        case ELEMENT_TYPE_NEEDLE: needle(s, dst, box); break;
+        case ELEMENT_TYPE_ICON: blend(dst, s.images[s.picture], x, y, &box); break;
+        default: blend(dst, s.images.front(), x, y, &box); break;
         }
     }
+}
+
+void Gauge::State::needle(const ElementState &s, Image &dst, const Box &box)
+{
+    const ElementModel &e = *s.element;
+    const Image &image = s.images.front();
+    // Unscaled, pixels are the needle's own and it turns about their centres.
+    double gx = 1.0, gy = 1.0;
+    if (scaled()) {
+        // The needle turns in the gauge's own pixels and the turned needle is
+        // scaled with the rest: its bitmap, scaled evenly by (gx, gy), is
+        // stretched the rest of the way to the gauge's factors after the turn.
+        const Image &own = model->image_of(e);
+        gx = double(image.width) / own.width, gy = double(image.height) / own.height;
+    }
+    const NeedleMatrix t = needle_turn(s.degrees);
+    const NeedleMatrix m = scaled() ? NeedleMatrix{ fx * t.xx / gx, fx * t.xy / gy, fy * t.yx / gx, fy * t.yy / gy } : t;
+    draw_needle(dst, s.needle, box.x + (e.position.x + 0.5) * fx, box.y + (e.position.y + 0.5) * fy,
+                (e.offset.x + 0.5) * gx, (e.offset.y + 0.5) * gy, m, &box);
 }
 
 void Gauge::State::kill(ELEMENT_HEADER *given)
@@ -260,11 +302,22 @@ PANELS *host_services() { return &panels; }
 
 // ---------------------------------------------------------------- the instance
 
-Gauge::Gauge(Module &module, Simulator &sim) : module_(module), sim_(sim), state_(new State)
+Gauge::Gauge(Module &module, Simulator &sim, Size size) : module_(module), sim_(sim), state_(new State)
 {
     state_->module = &module;
     state_->sim = &sim;
     state_->model = &module.model();
+    const Image &own = module.model().background();
+    if (size.width == 0 && size.height == 0)
+        size = { own.width, own.height };
+    if (size.width <= 0 || size.height <= 0 || size.width > GAUGE_SCALE_MAX * own.width ||
+        size.height > GAUGE_SCALE_MAX * own.height)
+        throw Error(module.path() + ": cannot be shown at " + std::to_string(size.width) + "x" +
+                    std::to_string(size.height) + ": each side must be from 1 to " + std::to_string(GAUGE_SCALE_MAX) +
+                    " times the background's " + std::to_string(own.width) + "x" + std::to_string(own.height));
+    state_->shown = &module.model_at(size);
+    state_->fx = double(size.width) / own.width;
+    state_->fy = double(size.height) / own.height;
     try {
         run_stage(QUERY, 0);
         run_stage(INSTALL, word(module.handle()));
@@ -377,6 +430,23 @@ const Image &Gauge::draw()
     return state_->frame;
 }
 
+void Gauge::draw_onto(Image &onto, Point at, bool with_background)
+{
+    check_open();
+    State &s = *state_;
+    s.onto = &onto;
+    s.origin = at;
+    s.with_background = with_background;
+    try {
+        run_stage(GENERATE, GENERATE_PHASE);
+        run_stage(DRAW, 0);
+    } catch (const Error &e) {
+        s.onto = nullptr, s.origin = {};
+        throw Error(module_.path() + ": " + e.what());
+    }
+    s.onto = nullptr, s.origin = {};
+}
+
 UINT32 mouse_flags(MouseAction action)
 {
     switch (action) {
@@ -387,9 +457,19 @@ UINT32 mouse_flags(MouseAction action)
     }
 }
 
+Point Gauge::own_pixel(int x, int y) const
+{
+    if (!state_->scaled())
+        return { x, y };
+    // The own pixel whose scaled span holds the centre of (x, y).
+    return { int32_t(std::floor((x + 0.5) / state_->fx)), int32_t(std::floor((y + 0.5) / state_->fy)) };
+}
+
 bool Gauge::click(int x, int y, MouseAction action)
 {
     check_open();
+    const Point own = own_pixel(x, y);
+    x = own.x, y = own.y;
     const UINT32 flags = mouse_flags(action);
     const MouseArea *area = state_->area_at(x, y, flags);
     if (!area)
@@ -413,11 +493,19 @@ bool Gauge::click(int x, int y, MouseAction action)
 
 SINT32 Gauge::cursor_at(int x, int y) const
 {
-    const MouseArea *area = state_->area_at(x, y, MOUSE_NONE);
+    const Point own = own_pixel(x, y);
+    const MouseArea *area = state_->area_at(own.x, own.y, MOUSE_NONE);
     return area ? area->cursor : CURSOR_NONE;
 }
 
 const Model &Gauge::model() const { return *state_->model; }
+const Model &Gauge::shown_model() const { return *state_->shown; }
+
+const Image &Gauge::background() const
+{
+    check_open();
+    return state_->elements.front().images.front();
+}
 
 const ElementModel *Gauge::dynamic_element() const
 {
@@ -427,8 +515,8 @@ const ElementModel *Gauge::dynamic_element() const
     return nullptr;
 }
 
-int Gauge::width() const { return state_->model->background().width; }
-int Gauge::height() const { return state_->model->background().height; }
+int Gauge::width() const { return state_->shown->background().width; }
+int Gauge::height() const { return state_->shown->background().height; }
 
 FLOAT64 Gauge::displayed_value() const
 {
@@ -436,6 +524,14 @@ FLOAT64 Gauge::displayed_value() const
         if (s.element->dynamic())
             return s.value;
     return 0.0;
+}
+
+FLOAT64 Gauge::displayed_value(const ElementModel &element) const
+{
+    for (const ElementState &s : state_->elements)
+        if (s.element == &element)
+            return s.value;
+    throw Error(module_.path() + ": element " + hex(element.resource_id) + " is not one of the gauge's");
 }
 
 double Gauge::needle_degrees() const

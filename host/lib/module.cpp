@@ -206,10 +206,10 @@ HMODULE load_library(const std::string &path)
     return handle;
 }
 
-Module::Module(const std::string &path) : path_(path)
+Module::Module(const std::string &path, const std::string &load_from) : path_(path)
 {
     try {
-        handle_ = load_library(path);
+        handle_ = load_library(load_from.empty() ? path : load_from);
     } catch (const Error &e) {
         throw Error(path + ": " + e.what());
     }
@@ -327,6 +327,17 @@ FLOAT64 Module::call_float64(const char *record, const char *name, uint32_t rout
                              std::initializer_list<uint32_t> args)
 {
     return checked(record, name, routine, args, true).st0;
+}
+
+const Model &Module::model_at(Size size) const
+{
+    const Image &own = model_.background();
+    if (size.width == own.width && size.height == own.height)
+        return model_;
+    auto found = scaled_.find({ size.width, size.height });
+    if (found == scaled_.end())
+        found = scaled_.emplace(std::make_pair(size.width, size.height), scaled_model(model_, size.width, size.height)).first;
+    return found->second;
 }
 
 Image load_bitmap(HMODULE module, UINT32 resource_id)

@@ -1,31 +1,88 @@
-// Gauges side by side on one panel and one simulator, as render, panel, bench
-// and the view window show them.
+// Gauges placed on one panel and one simulator, as render, panel, bench and
+// the view window show them: side by side, or where a layout puts them, and
+// reloaded in place when a module is rebuilt.
 #include "panelhost.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdio.h>
 
 namespace panelhost {
 
-Panel::Panel(const std::vector<std::string> &paths, Simulator &sim, int instances)
+Panel::Panel(Simulator &sim) : sim_(sim) {}
+
+Panel::Panel(const std::vector<std::string> &paths, Simulator &sim, int instances, double scale) : sim_(sim)
 {
+    std::vector<Module *> modules;
     for (const std::string &path : paths)
-        modules_.push_back(std::make_unique<Module>(path));
+        modules.push_back(&load(path));
     int x = 0;
-    for (auto &m : modules_)
+    for (Module *m : modules)
         for (int k = 0; k < instances; ++k) {
-            auto gauge = std::make_unique<Gauge>(*m, sim);
-            const int w = gauge->width(), h = gauge->height();
-            gauges_.push_back({ m.get(), std::move(gauge), { x, 0 } });
-            x += w + GAP;
-            height_ = std::max(height_, h);
+            const Image &own = m->model().background();
+            const Size size = { std::max(1, int(std::lround(own.width * scale))),
+                                std::max(1, int(std::lround(own.height * scale))) };
+            x = gauge(place(*m, { x, 0 }, size)).width() + x + GAP;
         }
-    width_ = gauges_.empty() ? 0 : x - GAP;
 }
 
 Panel::~Panel()
 {
     // Each gauge's kill runs while its module is still loaded.
     gauges_.clear();
+}
+
+Module &Panel::load(const std::string &path, const std::string &load_from)
+{
+    for (auto &m : modules_)
+        if (m->path() == path)
+            return *m;
+    modules_.push_back(std::make_unique<Module>(path, load_from));
+    return *modules_.back();
+}
+
+size_t Panel::place(Module &module, Point at, Size size)
+{
+    auto gauge = std::make_unique<Gauge>(module, sim_, size);
+    width_ = std::max(width_, at.x + gauge->width());
+    height_ = std::max(height_, at.y + gauge->height());
+    gauges_.push_back({ &module, std::move(gauge), at, size });
+    base_from_ = nullptr;
+    return gauges_.size() - 1;
+}
+
+void Panel::set_extent(int width, int height)
+{
+    width_ = std::max(width_, width);
+    height_ = std::max(height_, height);
+}
+
+void Panel::reload(const std::string &path, const std::string &load_from)
+{
+    auto old = std::find_if(modules_.begin(), modules_.end(), [&](const auto &m) { return m->path() == path; });
+    if (old == modules_.end())
+        throw Error(path + ": no gauge of the panel shows this module");
+    auto fresh = std::make_unique<Module>(path, load_from);
+    // Every new gauge starts before any old one goes; should one fail, those
+    // made so far are killed and the old ones run on.
+    std::vector<std::unique_ptr<Gauge>> made;
+    for (Placed &p : gauges_)
+        if (p.module == old->get())
+            made.push_back(std::make_unique<Gauge>(*fresh, sim_, p.size));
+    size_t next = 0;
+    for (Placed &p : gauges_) {
+        if (p.module != old->get())
+            continue;
+        try {
+            p.gauge->close();
+        } catch (const Error &e) {
+            fprintf(stderr, "%s\n", e.what());
+        }
+        p.gauge = std::move(made[next++]);
+        p.module = fresh.get();
+    }
+    *old = std::move(fresh);          // the old module released last
+    base_from_ = nullptr;
 }
 
 void Panel::update()
@@ -45,13 +102,44 @@ void Panel::draw(Image &onto, int x, int y, bool blend)
     }
 }
 
+bool Panel::overlapping() const
+{
+    for (size_t i = 0; i < gauges_.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const Placed &a = gauges_[i], &b = gauges_[j];
+            if (a.place.x < b.place.x + b.gauge->width() && b.place.x < a.place.x + a.gauge->width() &&
+                a.place.y < b.place.y + b.gauge->height() && b.place.y < a.place.y + a.gauge->height())
+                return true;
+        }
+    return false;
+}
+
+void Panel::draw_over(const Image &background, Image &onto, int x, int y)
+{
+    if (overlapping()) {
+        blit(onto, background, x, y, false);
+        draw(onto, x, y, true);
+        return;
+    }
+    if (base_from_ != &background || base_.width != background.width || base_.height != background.height) {
+        base_ = background;
+        for (Placed &p : gauges_)
+            composite(base_, p.gauge->background(), p.place.x, p.place.y);
+        base_from_ = &background;
+    }
+    blit(onto, base_, x, y, false);
+    for (Placed &p : gauges_)
+        p.gauge->draw_onto(onto, { x + p.place.x, y + p.place.y }, false);
+}
+
 Gauge *Panel::at(int x, int y, int &gx, int &gy)
 {
-    for (Placed &p : gauges_) {
-        gx = x - p.place.x;
-        gy = y - p.place.y;
-        if (gx >= 0 && gy >= 0 && gx < p.gauge->width() && gy < p.gauge->height())
-            return p.gauge.get();
+    // The last placed lies on top.
+    for (auto p = gauges_.rbegin(); p != gauges_.rend(); ++p) {
+        gx = x - p->place.x;
+        gy = y - p->place.y;
+        if (gx >= 0 && gy >= 0 && gx < p->gauge->width() && gy < p->gauge->height())
+            return p->gauge.get();
     }
     return nullptr;
 }

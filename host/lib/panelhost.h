@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -37,9 +38,18 @@ std::wstring wide(const std::string &utf8);
 std::string narrow(const std::wstring &utf16);
 // fopen for a UTF-8 file name, through the system's wide file functions.
 FILE *open_file(const std::string &path, const char *mode);
+// A whole file read into out; false when it cannot be read.
+bool read_file(const std::string &path, std::string &out);
 // The program's own file, and its command line as UTF-8 arguments.
 std::string program_path();
 std::vector<std::string> command_line_arguments();
+
+// A gauge's or a panel's size in pixels.
+struct Size {
+    int32_t width = 0, height = 0;
+};
+// A gauge is shown at most this many times its background's size on each side.
+constexpr int GAUGE_SCALE_MAX = 8;
 
 // Seconds on a steady clock, for frame pacing and benchmarks.
 double seconds_now();
@@ -150,7 +160,9 @@ Validation validate_loaded(HMODULE module, const std::string &path, bool stop_at
 // FSAPI is refused the same way. Never crashes on a bad file.
 class Module {
 public:
-    explicit Module(const std::string &path);
+    // load_from, when given, is the file actually loaded: a copy of path
+    // (which every message names), so that path itself can be rebuilt.
+    explicit Module(const std::string &path, const std::string &load_from = {});
     // Checking: the whole walk, each finding told to found as it is made,
     // and the module started as loading starts it only when nothing makes it
     // unusable (a start that fails is one more finding). Throws nothing for
@@ -164,6 +176,9 @@ public:
     HMODULE handle() const { return handle_; }
     // The host's copies of the module's records and bitmaps.
     const Model &model() const { return model_; }
+    // The model scaled to show the gauge at size, made once per size and
+    // kept while the module is loaded; the model itself at its own size.
+    const Model &model_at(Size size) const;
 
     // Calls a routine of the module through the checked call, naming it by
     // the record that holds it; throws Error("<record>: <name>: <what went
@@ -187,6 +202,7 @@ private:
     bool faulted_ = false;
     bool started_ = false;            // module_init returned; module_deinit is due
     bool closed_ = false;
+    mutable std::map<std::pair<int32_t, int32_t>, Model> scaled_;
 };
 
 // The mouse actions a pilot can make.
@@ -199,7 +215,9 @@ UINT32 mouse_flags(MouseAction action);   // the MOUSE_* bit of an action
 // everything the host works out per instance lives here.
 class Gauge {
 public:
-    Gauge(Module &module, Simulator &sim);
+    // Shown at size, scaled as a whole from its background's size (the
+    // default); throws Error for a side of 0 or above GAUGE_SCALE_MAX times it.
+    Gauge(Module &module, Simulator &sim, Size size = {});
     ~Gauge();
     Gauge(const Gauge &) = delete;
     Gauge &operator=(const Gauge &) = delete;
@@ -211,13 +229,24 @@ public:
     // Generates and plots, into an image the size of the root bitmap; the
     // image stays valid until the next draw or the kill.
     const Image &draw();
+    // Generates and plots straight onto an opaque picture with the gauge's
+    // corner at `at`, within the gauge's box; with_background false leaves
+    // out the root bitmap, for a picture that has it there already.
+    void draw_onto(Image &onto, Point at, bool with_background);
 
     // Fires the first child area whose box holds (x, y) and whose flags hold the
-    // action; returns whether one fired.
+    // action; returns whether one fired. (x, y) is a pixel of the gauge as
+    // shown; at another size than its own it is mapped back into the
+    // gauge's own pixels, which is what the areas and the module see.
     bool click(int x, int y, MouseAction action);
     SINT32 cursor_at(int x, int y) const;   // CURSOR_NONE where no child area lies
 
     const Model &model() const;
+    const Model &shown_model() const;     // the model at the size shown
+    // The root bitmap as the gauge draws it: keyed, at the size shown.
+    const Image &background() const;
+    // The pixel of the gauge's own background under a pixel as shown.
+    Point own_pixel(int x, int y) const;
     const ElementModel *dynamic_element() const;  // the needle or icon over the root
     int width() const;
     int height() const;
@@ -225,6 +254,9 @@ public:
     // the needle's bearing or the icon's image.
     FLOAT64 displayed_value() const;
     double needle_degrees() const;
+    // The displayed value of one dynamic element of the gauge's model, for
+    // gauges with more than one.
+    FLOAT64 displayed_value(const ElementModel &element) const;
     UINT32 icon_picture_shown() const;
 
     // Runs the kill stage now, reporting what goes wrong; the destructor
@@ -242,17 +274,36 @@ private:
     bool closed_ = false;
 };
 
-// Gauges side by side on one panel, driven on one simulator: each module is
-// loaded once and shows `instances` gauges, left to right, top aligned, GAP
-// pixels apart. The gauges are killed before their modules are released.
+// Gauges placed on one panel, driven on one simulator. Each module file is
+// loaded once however many gauges show it; the gauges are killed before
+// their modules are released.
 class Panel {
 public:
     static constexpr int GAP = 8;
 
-    Panel(const std::vector<std::string> &paths, Simulator &sim, int instances = 1);
+    // Side by side: every module shows `instances` gauges, left to right, top
+    // aligned, GAP pixels apart, each at scale times its own size.
+    Panel(const std::vector<std::string> &paths, Simulator &sim, int instances = 1, double scale = 1.0);
+    // An empty panel, for gauges placed one by one.
+    explicit Panel(Simulator &sim);
     ~Panel();
     Panel(const Panel &) = delete;
     Panel &operator=(const Panel &) = delete;
+
+    // The module of path, loaded (from load_from, when given) unless it is
+    // already; throws Error.
+    Module &load(const std::string &path, const std::string &load_from = {});
+    // A gauge of a loaded module at place, shown at size (default: its own);
+    // returns its index; throws Error. The panel grows to hold it.
+    size_t place(Module &module, Point at, Size size = {});
+    // The panel's size, when it is larger than its gauges reach.
+    void set_extent(int width, int height);
+    // Loads the module of path anew from load_from and, if it is sound and
+    // its gauges start, puts a gauge of it in place of every gauge of the
+    // old one, at the same place and size; then kills those and releases
+    // the old module, in that order. The simulator's variables are untouched.
+    // Throws Error with the old gauges still running.
+    void reload(const std::string &path, const std::string &load_from);
 
     size_t size() const { return gauges_.size(); }
     Gauge &gauge(size_t k) { return *gauges_[k].gauge; }
@@ -266,7 +317,12 @@ public:
     // Draws every gauge at its place, with the panel's corner at (x, y) of
     // onto: blended over what is there, or copied as it is.
     void draw(Image &onto, int x, int y, bool blend);
-    // The gauge under a point of the panel, and the point in its own pixels.
+    // Draws the panel on a background of its own size, as a frame at a time
+    // must: the background with every gauge's own over it is put together
+    // once (and again when a gauge changes), so that each frame copies that
+    // and draws only what moves. Gauges that overlap are drawn whole.
+    void draw_over(const Image &background, Image &onto, int x, int y);
+    // The gauge under a point of the panel, and the point in its pixels as shown.
     Gauge *at(int x, int y, int &gx, int &gy);
     void close();                     // kills every gauge and releases the modules, reporting what goes wrong
 
@@ -275,10 +331,17 @@ private:
         Module *module;
         std::unique_ptr<Gauge> gauge;
         Point place;
+        Size size;                    // as asked for
     };
+    bool overlapping() const;
+    Simulator &sim_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<Placed> gauges_;
     int width_ = 0, height_ = 0;
+    // The background with every gauge's own under the moving parts, and
+    // the background it was made from; empty when a gauge has changed.
+    Image base_;
+    const Image *base_from_ = nullptr;
 };
 
 // Scale math, as the host applies it.
@@ -303,6 +366,44 @@ void composite(Image &dst, const Image &src, int x, int y);
 // point ofs, with that point on pivot of dst; anti-aliased, the key colour
 // filtered as fully transparent so that no dark fringe appears.
 void draw_needle(Image &dst, const Image &needle, Point pivot, Point ofs, double degrees, bool key);
+// The linear part of where a needle bitmap lands: a bitmap vector (x, y)
+// goes to (xx x + xy y, yx x + yy y) on the picture.
+struct NeedleMatrix {
+    double xx, xy, yx, yy;
+};
+// The turn of a needle bitmap (pointing to +x) to a bearing.
+NeedleMatrix needle_turn(double degrees);
+// A needle bitmap drawn with its point (ox, oy) on (px, py) of dst, in
+// continuous coordinates (a pixel's centre is at +0.5), through the matrix m;
+// filtered as above.
+void draw_needle(Image &dst, const Image &needle, double px, double py, double ox, double oy, const NeedleMatrix &m,
+                 bool key);
+// A needle bitmap made ready to draw once: keyed, premultiplied, with a
+// transparent border of one pixel.
+struct NeedleImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> texels;
+};
+NeedleImage prepare_needle(const Image &needle, bool key);
+// With clip, nothing is drawn outside that box of dst.
+void draw_needle(Image &dst, const NeedleImage &needle, double px, double py, double ox, double oy,
+                 const NeedleMatrix &m, const Box *clip = nullptr);
+// Draws src over dst at (x, y) by src's own alpha, clipped to dst: what is
+// opaque is copied, what is transparent left, what is partly covered blended.
+void blend(Image &dst, const Image &src, int x, int y, const Box *clip = nullptr);
+
+// A picture resampled to width x height: by the area each new pixel covers
+// when shrinking, by a cubic filter when enlarging, each axis on its own; with
+// key, pure black counts as transparent. Worked in premultiplied colour, so
+// that transparent pixels add no colour to the edges; the result has alpha.
+Image resample(const Image &src, int width, int height, bool key);
+// A gauge's model as shown at width x height: every element bitmap resampled
+// (keyed by its element's image flags), every position, needle pivot and
+// offset, scale point and mouse box scaled by the same factors. A needle's
+// bitmap is scaled evenly by the smaller factor; drawing stretches it the
+// rest of the way as it turns. Addresses and everything else stay the
+// module's.
+Model scaled_model(const Model &model, int width, int height);
 
 void write_png(const Image &image, const std::string &path);   // throws Error
 

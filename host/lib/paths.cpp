@@ -32,6 +32,21 @@ FILE *open_file(const std::string &path, const char *mode)
     return _wfopen(wide(path).c_str(), wide(mode).c_str());
 }
 
+bool read_file(const std::string &path, std::string &out)
+{
+    FILE *f = open_file(path, "rb");
+    if (!f)
+        return false;
+    out.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    const bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
 std::string program_path()
 {
     std::wstring path(MAX_PATH, L'\0');

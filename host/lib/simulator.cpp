@@ -8,7 +8,7 @@ namespace panelhost {
 
 namespace {
 // 3000 psi in the pounds per square foot the hydraulic variable carries.
-constexpr FLOAT64 DEFAULT_HYDRAULIC_PSF = 3000.0 * 144.0;
+constexpr FLOAT64 DEFAULT_HYDRAULIC_PSF = 3000.0 * PSF_PER_PSI;
 constexpr FLOAT64 DEFAULT_AIRSPEED_KNOTS = 120.0;
 constexpr FLOAT64 GEAR_DOWN = 1.0;
 constexpr FLOAT64 GEAR_UP = 0.0;

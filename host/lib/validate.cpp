@@ -116,12 +116,14 @@ private:
     // A record the host reads (or writes): whole in one readable section that
     // is not code, and for written ones, writable initialised data. Reads it
     // into out on success.
-    template <typename T> bool take(uint32_t address, T &out, Use use, const std::string &record)
+    template <typename T>
+    bool take(uint32_t address, T &out, Use use, const std::string &record, std::optional<RecordKind> kind = {})
     {
-        return place(address, sizeof out, use, record) && image_.read(address, &out, sizeof out);
+        return place(address, sizeof out, use, record, kind) && image_.read(address, &out, sizeof out);
     }
 
-    bool place(uint32_t address, uint32_t size, Use use, const std::string &record)
+    bool place(uint32_t address, uint32_t size, Use use, const std::string &record,
+               std::optional<RecordKind> kind = {})
     {
         const MappedSection *s = image_.section(address, size);
         if (!s || !(s->flags & SECTION_READ) || (s->flags & (SECTION_EXECUTE | SECTION_CODE))) {
@@ -137,7 +139,22 @@ private:
             return false;
         }
         regions_.push_back({ address, size, use == Use::write, record });
+        if (kind)
+            keep(*kind, record, address, size);
         return true;
+    }
+
+    void keep(RecordKind kind, const std::string &name, uint32_t address, uint32_t size)
+    {
+        RecordCopy copy{ kind, name, address, std::vector<uint8_t>(size) };
+        if (!image_.read(address, copy.bytes.data(), size))
+            return;
+        // A list read entry by entry is one record.
+        RecordCopy *last = m_.records.empty() ? nullptr : &m_.records.back();
+        if (last && last->kind == kind && last->name == name && last->address + last->bytes.size() == address)
+            last->bytes.insert(last->bytes.end(), copy.bytes.begin(), copy.bytes.end());
+        else
+            m_.records.push_back(std::move(copy));
     }
 
     // A routine the host calls: in an executable code section of the module.
@@ -282,7 +299,7 @@ private:
         if (!m_.linkage || !m_.import_table)
             return false;
         r32::Linkage l;
-        if (!take(m_.linkage, l, Use::read, "Linkage"))
+        if (!take(m_.linkage, l, Use::read, "Linkage", RecordKind::linkage))
             return false;
         if (l.module_id != MODULE_ID)
             add(rule("linkage-module-id"), "Linkage",
@@ -311,7 +328,7 @@ private:
     void imports()
     {
         r32::ImportTable t;
-        if (!take(m_.import_table, t, Use::write, "ImportTable"))
+        if (!take(m_.import_table, t, Use::write, "ImportTable", RecordKind::import_table))
             return;
         if (t.entry[0].import_id != IMPORT_ID_PANELS)
             add(rule("import-entry"), "ImportTable",
@@ -325,7 +342,7 @@ private:
 
     bool header()
     {
-        if (!take(m_.header, h_, Use::read, "gauge header"))
+        if (!take(m_.header, h_, Use::read, "gauge header", RecordKind::gauge_header))
             return false;
         if (h_.gauge_header_version != GAUGE_HEADER_VERSION)
             add(rule("header-version"), "gauge header",
@@ -338,7 +355,7 @@ private:
             add(rule("header-name"), "gauge header",
                 "the gauge name has no end within " + std::to_string(Limits::name_length) +
                     " characters inside the module");
-        else if (place(h_.gauge_name, uint32_t(name->size() + 1), Use::read, "gauge name")) {
+        else if (place(h_.gauge_name, uint32_t(name->size() + 1), Use::read, "gauge name", RecordKind::gauge_name)) {
             m_.gauge_name = *name;
             if (*name != o_.file_stem)
                 add(rule("header-name"), "gauge header",
@@ -354,7 +371,7 @@ private:
         if (!h_.elements_list)
             return add(rule("header-element-list"), "gauge header", "the gauge header has no element list"), false;
         uint32_t root = 0;
-        if (!take(h_.elements_list, root, Use::read, "element list"))
+        if (!take(h_.elements_list, root, Use::read, "element list", RecordKind::element_list))
             return false;
         if (!root)
             return add(rule("header-element-list"), "gauge header", "the element list holds no root element"), false;
@@ -400,9 +417,10 @@ private:
         e.image_flags = eh.image_flags;
         r32::Needle n{};
         r32::Icon i{};
-        if (eh.element_type == ELEMENT_TYPE_NEEDLE ? !take(address, n, Use::write, name)
-            : eh.element_type == ELEMENT_TYPE_ICON ? !take(address, i, Use::write, name)
-                                                   : !place(address, sizeof(r32::StaticImage), Use::read, name))
+        if (eh.element_type == ELEMENT_TYPE_NEEDLE   ? !take(address, n, Use::write, name, RecordKind::needle)
+            : eh.element_type == ELEMENT_TYPE_ICON ? !take(address, i, Use::write, name, RecordKind::icon)
+                                                   : !place(address, sizeof(r32::StaticImage), Use::read, name,
+                                                            RecordKind::static_image))
             return;
 
         if (eh.gauge_header != m_.header)
@@ -459,7 +477,8 @@ private:
             if (!f)
                 break;
             if (f->failure_key == 0 && f->failure_action == 0)
-                return;
+                return keep(RecordKind::failure_list, "failure list of " + name, eh.failure_systems,
+                            uint32_t(k + 1) * sizeof(r32::FailureRecord));
         }
         add(rule("element-failures"), name,
             "the failure list has no all-zero end within " + std::to_string(Limits::failure_records) +
@@ -479,7 +498,7 @@ private:
             uint32_t child = 0;
             if (!image_.get<uint32_t>(entry))
                 break;
-            if (!take(entry, child, Use::read, "next-element list of " + name))
+            if (!take(entry, child, Use::read, "next-element list of " + name, RecordKind::next_elements))
                 return;
             if (!child) {
                 ended = true;
@@ -606,7 +625,8 @@ private:
             return add(rule("scale-table"), name,
                        "a scale table of " + std::to_string(count) + " entries; 1 to " +
                            std::to_string(Limits::scale_entries) + " make a needle");
-        if (!place(n.nonlinearity_table, count * uint32_t(sizeof(r32::Nonlinearity)), Use::read, "scale table of " + name))
+        if (!place(n.nonlinearity_table, count * uint32_t(sizeof(r32::Nonlinearity)), Use::read, "scale table of " + name,
+                   RecordKind::scale_table))
             return;
         std::vector<r32::Nonlinearity> table(count);
         image_.read(n.nonlinearity_table, table.data(), count * uint32_t(sizeof(r32::Nonlinearity)));
@@ -649,7 +669,7 @@ private:
                 return add(rule("mouse-list"), "mouse area list",
                            "has no end of list within " + std::to_string(Limits::mouse_records) +
                                " records inside the module");
-            if (!take(address, r, Use::read, where))
+            if (!take(address, r, Use::read, where, RecordKind::mouse_area))
                 return;
             const uint32_t kind = r.rect_type;
             if (kind > MOUSE_RECT_END_PARENT)

@@ -219,6 +219,29 @@ struct MouseArea {
     uint32_t data = 0;
 };
 
+// A record as the walk met it, kept so that modules can be listed and
+// compared field by field.
+enum class RecordKind {
+    linkage,
+    import_table,
+    gauge_header,
+    gauge_name,
+    element_list,
+    static_image,
+    needle,
+    icon,
+    next_elements,
+    scale_table,
+    failure_list,
+    mouse_area,
+};
+struct RecordCopy {
+    RecordKind kind;
+    std::string name;                 // as findings name it
+    uint32_t address = 0;
+    std::vector<uint8_t> bytes;
+};
+
 // Everything the host reads from a module, copied once, after validation.
 struct Model {
     // Linkage and ImportTable.
@@ -236,6 +259,8 @@ struct Model {
     std::vector<MouseArea> mouse;
     // Every bitmap the elements name, decoded, by resource id.
     std::map<uint32_t, Image> bitmaps;
+    // Every record the walk read, in the order it met them.
+    std::vector<RecordCopy> records;
 
     const ElementModel &root() const { return elements.front(); }
     const Image &background() const { return bitmaps.at(root().resource_id); }
@@ -298,6 +323,12 @@ struct Limits {
     static constexpr size_t exports = 64;
     static constexpr size_t resources = 4096;
 };
+
+// Every record of the model, field by field, one field a line; a pointer
+// shows as the record it points into ("-> element 0x1100"), a routine as
+// "routine", so that two builds of one module list alike when they hand the
+// host the same records.
+std::string list_records(const Model &model);
 
 // "<file>: <record>: <message> [<rule>]", the one line a finding prints as.
 std::string finding_line(const std::string &file, const Finding &f);

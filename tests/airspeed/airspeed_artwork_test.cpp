@@ -1,7 +1,8 @@
 // The airspeed indicator's two bitmaps as the built module carries them: the
 // stored format through the resource API, and the drawn picture, decoded by
 // the host library, measured against what the dial must show a pilot.
-#include "airspeed_dial.h"
+#include "airspeed/airspeed_dial.h"
+#include "bearings.h"
 #include "bitmap_resource.h"
 #include "panelhost.h"
 #include "panelhost.h"
@@ -11,12 +12,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 using panelhost::Image;
+using support::bearing_gap;
+using support::bearing_of;
 
 namespace {
+
+using namespace airspeed;
+
+int channel(gauge::Colour c) { return int(c & 0xFF); } // of a grey, or the blue of a colour
 
 int red(uint32_t p) { return int(p >> 16 & 0xFF); }
 int green(uint32_t p) { return int(p >> 8 & 0xFF); }
@@ -30,21 +38,35 @@ bool whitish(uint32_t p) { return darkest(p) >= 0x80; }
 bool arc_green(uint32_t p) { return green(p) >= 0xC0 && red(p) <= 0x60 && blue(p) <= 0x40; }
 bool mark_red(uint32_t p) { return red(p) >= 0xF0 && green(p) <= 0x60 && blue(p) <= 0x60; }
 
+double dial_radius(double x, double y) { return std::hypot(x - DIAL_X, y - DIAL_Y); }
+double dial_bearing(double x, double y) { return bearing_of(DIAL_X, DIAL_Y, x, y); }
+
 // Pixel whose centre lies at bearing b, distance r from the dial centre.
 uint32_t dial_pixel(const Image &face, double r, double b)
 {
-    const double a = b * asi::PI / 180.0;
-    return face.at(int(std::floor(asi::DIAL_X + 0.5 + r * std::sin(a))),
-                   int(std::floor(asi::DIAL_Y + 0.5 - r * std::cos(a)))) & panelhost::RGB_MASK;
+    const double a = b * support::RADIANS_PER_DEGREE;
+    return face.at(int(std::floor(DIAL_X + 0.5 + r * std::sin(a))), int(std::floor(DIAL_Y + 0.5 - r * std::cos(a)))) &
+        panelhost::RGB_MASK;
 }
 
 // Bearing of a tick's axis: from the dial centre through its outer end.
-double axis_bearing(const asi::Tick &t) { return asi::bearing_of(asi::DIAL_X, asi::DIAL_Y, t.outer_x, t.outer_y); }
-double outer_radius(const asi::Tick &t) { return asi::dial_radius(t.outer_x, t.outer_y); }
+double axis_bearing(const Tick &t) { return dial_bearing(t.outer.x, t.outer.y); }
+double outer_radius(const Tick &t) { return dial_radius(t.outer.x, t.outer.y); }
+
+// Where a tick's inner end may lie from the dial centre, and how long it may be.
+constexpr double TICK_INNER_MIN = 119, TICK_INNER_MAX = 131;
+constexpr double TICK_LENGTH_MIN = 29, TICK_LENGTH_MAX = 40;
 
 // Octagonal bezel in continuous coordinates (pixel edges), clockwise.
-const double BEZEL[8][2] = {
-    { 20, 79 }, { 77, 19 }, { 336, 19 }, { 393, 79 }, { 393, 344 }, { 336, 405 }, { 77, 405 }, { 20, 344 },
+const double BEZEL_OUTLINE[8][2] = {
+    { double(BEZEL.left), double(BEZEL_SIDE_TOP) },
+    { double(BEZEL_EDGE_LEFT), double(BEZEL.top) },
+    { double(BEZEL_EDGE_RIGHT + 1), double(BEZEL.top) },
+    { double(BEZEL.right + 1), double(BEZEL_SIDE_TOP) },
+    { double(BEZEL.right + 1), double(BEZEL_SIDE_BOTTOM + 1) },
+    { double(BEZEL_EDGE_RIGHT + 1), double(BEZEL.bottom + 1) },
+    { double(BEZEL_EDGE_LEFT), double(BEZEL.bottom + 1) },
+    { double(BEZEL.left), double(BEZEL_SIDE_BOTTOM + 1) },
 };
 
 // Distance of pixel (x, y)'s centre inside the bezel's outline (negative outside).
@@ -53,24 +75,21 @@ double inside_bezel(int x, int y)
     const double px = x + 0.5, py = y + 0.5;
     double d = 1e9;
     for (int i = 0; i < 8; ++i) {
-        const double *a = BEZEL[i], *b = BEZEL[(i + 1) % 8];
+        const double *a = BEZEL_OUTLINE[i], *b = BEZEL_OUTLINE[(i + 1) % 8];
         const double ex = b[0] - a[0], ey = b[1] - a[1];
         d = std::min(d, ((px - a[0]) * ey - (py - a[1]) * ex) / std::hypot(ex, ey) * -1.0);
     }
     return d;
 }
 
-const double SCREWS[4][2] = { { 62, 69 }, { 357, 69 }, { 62, 349 }, { 357, 349 } };
-const double DIAL_RADIUS = 165;
-
 class AirspeedArtwork : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        module = LoadLibraryA(asi::MODULE_FILE);
-        ASSERT_NE(module, nullptr) << asi::MODULE_FILE << " does not load";
-        face = panelhost::load_bitmap(module, asi::FACE_ID);
-        needle = panelhost::load_bitmap(module, asi::NEEDLE_ID);
+        module = LoadLibraryA(MODULE_FILE);
+        ASSERT_NE(module, nullptr) << MODULE_FILE << " does not load";
+        face = panelhost::load_bitmap(module, FACE.id);
+        needle = panelhost::load_bitmap(module, NEEDLE.id);
     }
     static void TearDownTestSuite()
     {
@@ -85,27 +104,14 @@ Image AirspeedArtwork::face, AirspeedArtwork::needle;
 
 TEST_F(AirspeedArtwork, StoredAsUncompressedBottomUpTwentyFourBitUnderIrishEnglish)
 {
-    struct Want {
-        UINT32 id;
-        int width, height;
-    };
-    for (const Want &w : { Want{ asi::FACE_ID, asi::FACE_WIDTH, asi::FACE_HEIGHT },
-                           Want{ asi::NEEDLE_ID, asi::NEEDLE_WIDTH, asi::NEEDLE_HEIGHT } }) {
-        SCOPED_TRACE(w.id);
-        EXPECT_EQ(support::bitmap_languages(module, w.id), std::vector<LANGID>{ asi::BITMAP_LANGUAGE });
-        const support::RawBitmap raw = support::raw_bitmap(module, w.id, asi::BITMAP_LANGUAGE);
-        support::expect_plain_bitmap(raw, w.width, w.height, 24);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        const BITMAPINFOHEADER &h = raw.info();
-        EXPECT_EQ(h.biClrUsed, 0u);
-        EXPECT_EQ(h.biXPelsPerMeter, 2834);
-        EXPECT_EQ(h.biYPelsPerMeter, 2834);
-        const DWORD row = (DWORD(w.width) * 3 + 3) & ~3u;
-        EXPECT_EQ(raw.size, sizeof(BITMAPINFOHEADER) + row * DWORD(w.height)) << "colour table or stray bytes";
-        EXPECT_EQ(face.width, asi::FACE_WIDTH);
-        EXPECT_EQ(face.height, asi::FACE_HEIGHT);
+    EXPECT_EQ(BITMAP_LANGUAGE, 0x1809u);
+    EXPECT_EQ(support::bitmap_ids(module), (std::set<UINT32>{ FACE.id, NEEDLE.id })) << "other bitmaps than its own";
+    for (const gauge::Bitmap &b : BITMAPS) {
+        EXPECT_EQ(b.bits, 24);
+        support::expect_stored_bitmap(module, b, LANGID(BITMAP_LANGUAGE));
     }
+    EXPECT_EQ(face.width, FACE.width);
+    EXPECT_EQ(face.height, FACE.height);
 }
 
 TEST_F(AirspeedArtwork, SurroundIsTheOnlyPureBlackAndFramesTheOctagon)
@@ -128,10 +134,10 @@ TEST_F(AirspeedArtwork, SurroundIsTheOnlyPureBlackAndFramesTheOctagon)
     EXPECT_EQ(outside_drawn, 0) << "pixels drawn outside the octagonal bezel";
     EXPECT_EQ(inside_black, 0) << "transparent pixels inside the bezel";
     const panelhost::Bounds b = panelhost::drawn_bounds(face);
-    EXPECT_EQ(b.left, 20);
-    EXPECT_EQ(b.right, 392);
-    EXPECT_EQ(b.top, 19);
-    EXPECT_EQ(b.bottom, 404);
+    EXPECT_EQ(b.left, BEZEL.left);
+    EXPECT_EQ(b.right, BEZEL.right);
+    EXPECT_EQ(b.top, BEZEL.top);
+    EXPECT_EQ(b.bottom, BEZEL.bottom);
 }
 
 TEST_F(AirspeedArtwork, BezelIsShadedGreyLitFromTheUpperRightWithFourScrews)
@@ -140,38 +146,39 @@ TEST_F(AirspeedArtwork, BezelIsShadedGreyLitFromTheUpperRightWithFourScrews)
     std::vector<int> tones;
     for (int y = 0; y < face.height; ++y)
         for (int x = 0; x < face.width; ++x) {
-            if (inside_bezel(x, y) < 1.5 || asi::dial_radius(x, y) < DIAL_RADIUS + 2)
+            if (inside_bezel(x, y) < 1.5 || dial_radius(x, y) < DIAL_RADIUS + 2)
                 continue;
             bool on_screw = false;
-            for (const auto &s : SCREWS)
-                on_screw = on_screw || std::hypot(x - s[0], y - s[1]) < 15;
+            for (const Screw &s : SCREWS)
+                on_screw = on_screw || std::hypot(x - s.centre.x, y - s.centre.y) < SCREW_DIAMETER / 2 + 2;
             if (on_screw)
                 continue;
             const uint32_t p = face.at(x, y);
             ASSERT_TRUE(grey(p)) << x << "," << y;
-            EXPECT_GE(red(p), 0x0D) << x << "," << y;
-            EXPECT_LE(red(p), 0x68) << x << "," << y;
+            EXPECT_GE(red(p), channel(BEZEL_LOWER_RIGHT)) << x << "," << y;
+            EXPECT_LE(red(p), channel(BEZEL_UPPER_RIGHT)) << x << "," << y;
             tones.push_back(red(p));
             if (red(p) > hi)
                 hi = red(p), lightest_x = x, lightest_y = y;
             if (red(p) < lo)
                 lo = red(p), darkest_x = x, darkest_y = y;
         }
-    EXPECT_GT(lightest_x, 206);
-    EXPECT_LT(lightest_y, 203) << "lightest at the upper right";
-    EXPECT_GT(darkest_x, 206);
-    EXPECT_GT(darkest_y, 203) << "darkest at the lower right";
+    EXPECT_GT(lightest_x, DIAL_X);
+    EXPECT_LT(lightest_y, DIAL_Y) << "lightest at the upper right";
+    EXPECT_GT(darkest_x, DIAL_X);
+    EXPECT_GT(darkest_y, DIAL_Y) << "darkest at the lower right";
     std::nth_element(tones.begin(), tones.begin() + tones.size() / 2, tones.end());
     EXPECT_NEAR(tones[tones.size() / 2], 0x28, 8) << "middle tone";
 
-    for (const auto &s : SCREWS) {
-        SCOPED_TRACE(std::to_string(int(s[0])) + "," + std::to_string(int(s[1])));
-        const int cx = int(s[0]), cy = int(s[1]);
+    const int screw_radius = int(SCREW_DIAMETER / 2);
+    for (const Screw &s : SCREWS) {
+        SCOPED_TRACE(::testing::Message() << s.centre.x << "," << s.centre.y);
+        const int cx = s.centre.x, cy = s.centre.y;
         EXPECT_LE(lightest(face.at(cx, cy)), 0x20) << "no slot across the centre";
         int lit = 0;
-        for (int y = cy - 13; y <= cy + 13; ++y)
-            for (int x = cx - 13; x <= cx + 13; ++x)
-                lit += std::hypot(x - cx, y - cy) <= 13 && darkest(face.at(x, y)) > 0x80;
+        for (int y = cy - screw_radius; y <= cy + screw_radius; ++y)
+            for (int x = cx - screw_radius; x <= cx + screw_radius; ++x)
+                lit += std::hypot(x - cx, y - cy) <= screw_radius && darkest(face.at(x, y)) > 0x80;
         EXPECT_GT(lit, 10) << "no lit screw head";
     }
 }
@@ -180,26 +187,26 @@ TEST_F(AirspeedArtwork, DialDiscIsNearBlackDarkeningDownwards)
 {
     for (int y = 0; y < face.height; ++y)
         for (int x = 0; x < face.width; ++x)
-            if (asi::dial_radius(x, y) <= DIAL_RADIUS - 1) {
-                ASSERT_GE(darkest(face.at(x, y)), 0x0D) << x << "," << y;
+            if (dial_radius(x, y) <= DIAL_RADIUS - 1) {
+                ASSERT_GE(darkest(face.at(x, y)), channel(DIAL_BOTTOM) - 2) << x << "," << y;
             }
     // Plain dial, off every mark: near the top and near the bottom.
-    const uint32_t top = face.at(206, 42), bottom = face.at(206, 365);
+    const uint32_t top = face.at(int(DIAL_X), 42), bottom = face.at(int(DIAL_X), 365);
     EXPECT_TRUE(grey(top) && grey(bottom));
-    EXPECT_NEAR(red(top), 0x19, 2);
-    EXPECT_NEAR(red(bottom), 0x0F, 2);
+    EXPECT_NEAR(red(top), channel(DIAL_TOP), 2);
+    EXPECT_NEAR(red(bottom), channel(DIAL_BOTTOM), 2);
 }
 
 TEST_F(AirspeedArtwork, TicksStandAtTheirBearingsWithTheirOuterEnds)
 {
-    for (const asi::Tick &t : asi::TICKS) {
-        SCOPED_TRACE(std::to_string(t.knots) + " knots");
+    for (const Tick &t : TICKS) {
+        SCOPED_TRACE(::testing::Message() << t.knots << " knots");
         // Bearing: centroid of the white pixels between the inner ends and the arc.
         double sx = 0, sy = 0, sw = 0, across = 0;
-        for (int y = std::max(0, t.outer_y - 40); y <= std::min(face.height - 1, t.outer_y + 40); ++y)
-            for (int x = std::max(0, t.outer_x - 40); x <= std::min(face.width - 1, t.outer_x + 40); ++x) {
-                const double r = asi::dial_radius(x, y);
-                if (r < 132 || r > 152 || asi::bearing_gap(asi::bearing_of(asi::DIAL_X, asi::DIAL_Y, x, y), t.bearing) > 4)
+        for (int y = std::max(0, t.outer.y - 40); y <= std::min(face.height - 1, t.outer.y + 40); ++y)
+            for (int x = std::max(0, t.outer.x - 40); x <= std::min(face.width - 1, t.outer.x + 40); ++x) {
+                const double r = dial_radius(x, y);
+                if (r < 132 || r > 152 || bearing_gap(dial_bearing(x, y), t.bearing) > 4)
                     continue;
                 const uint32_t p = face.at(x, y);
                 if (whitish(p)) {
@@ -211,14 +218,14 @@ TEST_F(AirspeedArtwork, TicksStandAtTheirBearingsWithTheirOuterEnds)
                 // numerals; beside the red mark the tick blends into red.
                 if (r >= 135 && r < 139) {
                     const bool reddish = red(p) - blue(p) > 0x10;
-                    const int under = reddish ? 0x4E : 0x19;
+                    const int under = reddish ? channel(RED) : channel(DIAL_TOP);
                     across += std::clamp(((reddish ? blue(p) : darkest(p)) - under) / double(0xFF - under), 0.0, 1.0);
                 }
             }
         ASSERT_GT(sw, 0) << "no tick";
-        EXPECT_LE(asi::bearing_gap(asi::bearing_of(asi::DIAL_X, asi::DIAL_Y, sx / sw, sy / sw), t.bearing), 1.0);
-        EXPECT_NEAR(across / 4.0, 5.0, 0.6) << "tick width";
-        EXPECT_EQ(dial_pixel(face, 140, axis_bearing(t)), 0xFFFFFFu) << "tick is not white";
+        EXPECT_LE(bearing_gap(dial_bearing(sx / sw, sy / sw), t.bearing), 1.0);
+        EXPECT_NEAR(across / 4.0, TICK_WIDTH, 0.6) << "tick width";
+        EXPECT_EQ(dial_pixel(face, 140, axis_bearing(t)), WHITE) << "tick is not white";
 
         // Ends: walk the axis out and in from the middle of the tick.
         const double b = axis_bearing(t);
@@ -228,10 +235,10 @@ TEST_F(AirspeedArtwork, TicksStandAtTheirBearingsWithTheirOuterEnds)
         while (inner > 100 && whitish(dial_pixel(face, inner - 0.25, b)))
             inner -= 0.25;
         EXPECT_NEAR(outer, outer_radius(t), 1.0) << "outer end";
-        EXPECT_GE(inner, asi::TICK_INNER_MIN - 1);
-        EXPECT_LE(inner, asi::TICK_INNER_MAX + 1);
-        EXPECT_GE(outer - inner, 29 - 1.5);
-        EXPECT_LE(outer - inner, 40 + 1.5);
+        EXPECT_GE(inner, TICK_INNER_MIN - 1);
+        EXPECT_LE(inner, TICK_INNER_MAX + 1);
+        EXPECT_GE(outer - inner, TICK_LENGTH_MIN - 1.5);
+        EXPECT_LE(outer - inner, TICK_LENGTH_MAX + 1.5);
     }
     // Nothing printed at 0 knots.
     for (double b = -6; b <= 6; b += 0.25)
@@ -241,37 +248,39 @@ TEST_F(AirspeedArtwork, TicksStandAtTheirBearingsWithTheirOuterEnds)
 
 bool near_tick(double bearing, double margin)
 {
-    for (const asi::Tick &t : asi::TICKS)
-        if (asi::bearing_gap(bearing, axis_bearing(t)) < margin)
+    for (const Tick &t : TICKS)
+        if (bearing_gap(bearing, axis_bearing(t)) < margin)
             return true;
     return false;
 }
 
 TEST_F(AirspeedArtwork, GreenArcRunsFromTwelveOClockToJustShortOfTheRedMark)
 {
-    for (double b = 0.75; b <= 298.25; b += 0.5) {
+    const double middle = (ARC_INNER + ARC_OUTER) / 2;
+    for (double b = ARC_START + 0.75; b <= ARC_END - 0.5; b += 0.5) {
         if (near_tick(b, 1.8))
             continue;
-        for (double r : { 145.5, 150.5, 155.5 })
+        for (double r : { ARC_INNER + 1.5, middle, ARC_OUTER - 1.5 })
             ASSERT_TRUE(arc_green(dial_pixel(face, r, b))) << "no arc at bearing " << b << " radius " << r;
     }
-    for (double b = 299.6; b < 360; b += 0.5)
-        for (double r : { 145.0, 150.5, 156.0 })
+    for (double b = ARC_END + 0.8; b < 360; b += 0.5)
+        for (double r : { ARC_INNER + 1, middle, ARC_OUTER - 1 })
             ASSERT_FALSE(green(dial_pixel(face, r, b)) > red(dial_pixel(face, r, b)) + 0x40)
                 << "arc beyond its end at bearing " << b;
-    // Square start at 12 o'clock: the band's edge is the column x = 206.
-    for (int y = 48; y <= 57; ++y) {
-        EXPECT_TRUE(arc_green(face.at(207, y))) << "row " << y;
-        EXPECT_FALSE(green(face.at(205, y)) > 0x40) << "row " << y;
+    // Square start at 12 o'clock: the band's edge is the dial centre's column.
+    const int column = int(DIAL_X), row = int(DIAL_Y);
+    for (int y = row - int(ARC_OUTER) + 2; y <= row - int(ARC_INNER) - 2; ++y) {
+        EXPECT_TRUE(arc_green(face.at(column + 1, y))) << "row " << y;
+        EXPECT_FALSE(green(face.at(column - 1, y)) > 0x40) << "row " << y;
     }
     // Lit from the top, towards the lower left.
-    const uint32_t top = dial_pixel(face, 150.5, 3), lower_left = dial_pixel(face, 150.5, 225);
-    EXPECT_NEAR(red(top), 0x52, 6);
-    EXPECT_NEAR(green(top), 0xE6, 6);
-    EXPECT_NEAR(blue(top), 0x30, 6);
-    EXPECT_NEAR(red(lower_left), 0x4B, 4);
-    EXPECT_NEAR(green(lower_left), 0xD1, 4);
-    EXPECT_NEAR(blue(lower_left), 0x2C, 4);
+    const uint32_t top = dial_pixel(face, middle, 3), lower_left = dial_pixel(face, middle, 225);
+    EXPECT_NEAR(red(top), red(ARC_TOP), 6);
+    EXPECT_NEAR(green(top), green(ARC_TOP), 6);
+    EXPECT_NEAR(blue(top), blue(ARC_TOP), 6);
+    EXPECT_NEAR(red(lower_left), red(ARC_LOWER_LEFT), 4);
+    EXPECT_NEAR(green(lower_left), green(ARC_LOWER_LEFT), 4);
+    EXPECT_NEAR(blue(lower_left), blue(ARC_LOWER_LEFT), 4);
 }
 
 TEST_F(AirspeedArtwork, RedMarkLiesAgainstTheHundredSeventyTick)
@@ -281,42 +290,40 @@ TEST_F(AirspeedArtwork, RedMarkLiesAgainstTheHundredSeventyTick)
         for (int x = 0; x < face.width; ++x) {
             if (!mark_red(face.at(x, y)))
                 continue;
-            const double r = asi::dial_radius(x, y), b = asi::bearing_of(asi::DIAL_X, asi::DIAL_Y, x, y);
+            const double r = dial_radius(x, y), b = dial_bearing(x, y);
             sx += x, sy += y, ++n;
             r_min = std::min(r_min, r), r_max = std::max(r_max, r);
             b_min = std::min(b_min, b), b_max = std::max(b_max, b);
         }
     ASSERT_GT(n, 150) << "no red mark";
-    EXPECT_NEAR(asi::bearing_of(asi::DIAL_X, asi::DIAL_Y, sx / n, sy / n), 301.8, 0.5);
-    EXPECT_NEAR(r_min, 121, 1.0);
-    EXPECT_NEAR(r_max, 157, 1.0);
+    EXPECT_NEAR(dial_bearing(sx / n, sy / n), RED_BEARING, 0.5);
+    EXPECT_NEAR(r_min, RED_INNER, 1.0);
+    EXPECT_NEAR(r_max, RED_OUTER, 1.0);
     EXPECT_GE(b_min, 299.5);
     EXPECT_LE(b_max, 304.0);
-    EXPECT_LT(b_max, axis_bearing(asi::tick(170))) << "on the 160 side of the 170 tick";
-    EXPECT_EQ(dial_pixel(face, 139, 301.8), 0xFF4E4Eu);
+    EXPECT_LT(b_max, axis_bearing(tick(170))) << "on the 160 side of the 170 tick";
+    EXPECT_EQ(dial_pixel(face, 139, RED_BEARING), RED);
 }
-
-struct Numeral {
-    int knots;
-    std::string text;
-};
 
 TEST_F(AirspeedArtwork, NumeralsStandJustInsideTheirTicks)
 {
-    const Numeral numerals[] = { { 20, "20" }, { 40, "40" }, { 60, "60" }, { 80, "80" },
-                                 { 100, "100" }, { 150, "150" }, { 200, "200" } };
+    std::vector<Tick> numerals;
+    for (const Tick &t : TICKS)
+        if (t.label)
+            numerals.push_back(t);
+    ASSERT_EQ(numerals.size(), 7u) << "figures at 20, 40, 60, 80, 100, 150 and 200";
     // White blobs between the centre legends and the arc; those that reach
     // the arc are ticks.
     const int w = face.width, h = face.height;
     std::vector<int> label(size_t(w) * size_t(h), -1);
     auto candidate = [&](int x, int y) {
-        const double r = asi::dial_radius(x, y);
+        const double r = dial_radius(x, y);
         return r >= 55 && r < 140 && whitish(face.at(x, y));
     };
     struct Box {
         int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, blobs = 0;
     };
-    std::vector<Box> boxes(std::size(numerals));
+    std::vector<Box> boxes(numerals.size());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (label[size_t(y) * size_t(w) + size_t(x)] >= 0 || !candidate(x, y))
@@ -340,16 +347,16 @@ TEST_F(AirspeedArtwork, NumeralsStandJustInsideTheirTicks)
             }
             double cx = 0, cy = 0, reach = 0;
             for (auto [bx, by] : blob)
-                cx += bx, cy += by, reach = std::max(reach, asi::dial_radius(bx, by));
+                cx += bx, cy += by, reach = std::max(reach, dial_radius(bx, by));
             if (reach >= 139)
                 continue;
             cx /= double(blob.size()), cy /= double(blob.size());
             // It belongs to the numeral printed nearest it.
             size_t best = 0;
             double best_d = 1e9;
-            for (size_t i = 0; i < std::size(numerals); ++i) {
-                const double b = asi::tick(numerals[i].knots).bearing * asi::PI / 180.0;
-                const double d = std::hypot(cx - (asi::DIAL_X + 100 * std::sin(b)), cy - (asi::DIAL_Y - 100 * std::cos(b)));
+            for (size_t i = 0; i < numerals.size(); ++i) {
+                const double b = numerals[i].bearing * support::RADIANS_PER_DEGREE;
+                const double d = std::hypot(cx - (DIAL_X + 100 * std::sin(b)), cy - (DIAL_Y - 100 * std::cos(b)));
                 if (d < best_d)
                     best_d = d, best = i;
             }
@@ -361,35 +368,30 @@ TEST_F(AirspeedArtwork, NumeralsStandJustInsideTheirTicks)
                 box.top = std::min(box.top, by), box.bottom = std::max(box.bottom, by);
             }
         }
-    for (size_t i = 0; i < std::size(numerals); ++i) {
-        SCOPED_TRACE(numerals[i].text);
+    for (size_t i = 0; i < numerals.size(); ++i) {
+        SCOPED_TRACE(numerals[i].label);
         const Box &box = boxes[i];
-        EXPECT_EQ(box.blobs, int(numerals[i].text.size())) << "one blob per figure";
+        EXPECT_EQ(box.blobs, int(std::string(numerals[i].label).size())) << "one blob per figure";
         const int height = box.bottom - box.top + 1;
-        EXPECT_GE(height, 26);
-        EXPECT_LE(height, 32);
+        EXPECT_GE(height, NUMERAL_HEIGHT - 1);
+        EXPECT_LE(height, NUMERAL_HEIGHT + 5);
         const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-        const double r = asi::dial_radius(cx, cy);
-        EXPECT_GE(r, 94);
-        EXPECT_LE(r, 106);
-        EXPECT_LE(asi::bearing_gap(asi::bearing_of(asi::DIAL_X, asi::DIAL_Y, cx, cy), asi::tick(numerals[i].knots).bearing),
-                  5.0);
+        const double r = dial_radius(cx, cy);
+        EXPECT_GE(r, NUMERAL_RADIUS_MIN - 1);
+        EXPECT_LE(r, NUMERAL_RADIUS_MAX + 2);
+        EXPECT_LE(bearing_gap(dial_bearing(cx, cy), numerals[i].bearing), 5.0);
     }
 }
 
 TEST_F(AirspeedArtwork, TitleAndUnitFillTheirBoxesAboutTheCentreLine)
 {
-    struct Legend {
-        const char *text;
+    struct Search {
+        Legend legend;
         int search_top, search_bottom;
-        panelhost::Bounds want;
     };
-    const Legend legends[] = {
-        { "AIRSPEED", 160, 200, { 170, 178, 233, 186 } },
-        { "KNOTS", 205, 250, { 169, 222, 233, 238 } },
-    };
-    for (const Legend &l : legends) {
-        SCOPED_TRACE(l.text);
+    const Search legends[] = { { TITLE, 160, 200 }, { UNIT, 205, 250 } };
+    for (const Search &l : legends) {
+        SCOPED_TRACE(l.legend.text);
         panelhost::Bounds b{ 1 << 20, 1 << 20, -1, -1 };
         for (int y = l.search_top; y <= l.search_bottom; ++y)
             for (int x = 150; x <= 260; ++x)
@@ -397,60 +399,63 @@ TEST_F(AirspeedArtwork, TitleAndUnitFillTheirBoxesAboutTheCentreLine)
                     b.left = std::min(b.left, x), b.right = std::max(b.right, x);
                     b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
                 }
-        EXPECT_NEAR(b.left, l.want.left, 1);
-        EXPECT_NEAR(b.right, l.want.right, 1);
-        EXPECT_NEAR(b.top, l.want.top, 1);
-        EXPECT_NEAR(b.bottom, l.want.bottom, 1);
+        EXPECT_NEAR(b.left, l.legend.ink.left, 1);
+        EXPECT_NEAR(b.right, l.legend.ink.right, 1);
+        EXPECT_NEAR(b.top, l.legend.ink.top, 1);
+        EXPECT_NEAR(b.bottom, l.legend.ink.bottom, 1);
     }
 }
 
 TEST_F(AirspeedArtwork, NeedleIsAHubAndAnOutlinedWhitePointerToColumn148)
 {
-    ASSERT_EQ(needle.width, asi::NEEDLE_WIDTH);
-    ASSERT_EQ(needle.height, asi::NEEDLE_HEIGHT);
+    ASSERT_EQ(needle.width, NEEDLE.width);
+    ASSERT_EQ(needle.height, NEEDLE.height);
+    const int tip_column = NEEDLE_PIVOT.x + NEEDLE_LENGTH;
+    EXPECT_EQ(tip_column, 148);
     const panelhost::Bounds b = panelhost::drawn_bounds(needle);
     EXPECT_EQ(b.left, 0);
     EXPECT_EQ(b.top, 0);
-    EXPECT_EQ(b.right, 148);
-    EXPECT_EQ(b.bottom, 24);
-    // The tip, in the pivot's row, 137 pixels out.
+    EXPECT_EQ(b.right, tip_column);
+    EXPECT_EQ(b.bottom, NEEDLE.height - 1);
+    // The tip, in the pivot's row, NEEDLE_LENGTH pixels out.
     int tip = 0;
     for (int x = 0; x < needle.width; ++x)
-        if (!panelhost::is_black(needle.at(x, asi::NEEDLE_PIVOT.y)))
+        if (!panelhost::is_black(needle.at(x, NEEDLE_PIVOT.y)))
             tip = x;
-    EXPECT_EQ(tip - asi::NEEDLE_PIVOT.x, int(asi::NEEDLE_LENGTH));
+    EXPECT_EQ(tip - NEEDLE_PIVOT.x, NEEDLE_LENGTH);
 
-    // Hub: an opaque disc 23 wide and 25 tall, lit in its middle.
-    const double hx = 11.5, hy = 12.5, rx = 11.5, ry = 12.5;
+    // Hub: an opaque disc 23 wide and 25 tall about the pivot pixel's centre,
+    // lit in its middle.
+    const double hx = NEEDLE_PIVOT.x + 0.5, hy = NEEDLE_PIVOT.y + 0.5;
     for (int y = 0; y < needle.height; ++y)
-        for (int x = 0; x <= 22; ++x) {
-            const double e = std::hypot((x + 0.5 - hx) / rx, (y + 0.5 - hy) / ry);
+        for (int x = 0; x < 2 * HUB_RX; ++x) {
+            const double e = std::hypot((x + 0.5 - hx) / HUB_RX, (y + 0.5 - hy) / HUB_RY);
             if (e < 0.85) {
                 EXPECT_FALSE(panelhost::is_black(needle.at(x, y))) << x << "," << y;
             }
-            if (e > 1.15 && (y < 5 || y > 19)) {
+            if (e > 1.15 && (y < POINTER_TOP - 2 || y > POINTER_BOTTOM + 2)) {
                 EXPECT_TRUE(panelhost::is_black(needle.at(x, y))) << "nothing outside the hub: " << x << "," << y;
             }
         }
-    EXPECT_NEAR(red(needle.at(asi::NEEDLE_PIVOT.x, asi::NEEDLE_PIVOT.y)), 0x68, 6);
+    EXPECT_NEAR(red(needle.at(NEEDLE_PIVOT.x, NEEDLE_PIVOT.y)), red(HUB_CENTRE), 6);
 
     // Pointer, along its straight part: white core, shaded edge rows, dark
     // outline, nothing beyond.
     for (int x = 28; x <= 140; ++x) {
         SCOPED_TRACE("column " + std::to_string(x));
-        for (int y = 8; y <= 16; ++y)
-            EXPECT_EQ(needle.at(x, y) & panelhost::RGB_MASK, 0xFFFFFFu);
-        for (int y : { 7, 17 }) {
+        for (int y = POINTER_TOP + 1; y <= POINTER_BOTTOM - 1; ++y)
+            EXPECT_EQ(needle.at(x, y) & panelhost::RGB_MASK, POINTER_WHITE);
+        for (int y : { POINTER_TOP, POINTER_BOTTOM }) {
             EXPECT_TRUE(grey(needle.at(x, y)));
-            EXPECT_GE(red(needle.at(x, y)), 0xE4);
+            EXPECT_GE(red(needle.at(x, y)), red(POINTER_EDGE));
             EXPECT_LE(red(needle.at(x, y)), 0xF5);
         }
-        for (int y : { 6, 18 }) {
+        for (int y : { POINTER_TOP - 1, POINTER_BOTTOM + 1 }) {
             EXPECT_TRUE(grey(needle.at(x, y)));
-            EXPECT_GE(red(needle.at(x, y)), 0x1B);
-            EXPECT_LE(red(needle.at(x, y)), 0x2E);
+            EXPECT_GE(red(needle.at(x, y)), red(OUTLINE_BOTTOM));
+            EXPECT_LE(red(needle.at(x, y)), red(OUTLINE_TOP));
         }
-        for (int y : { 0, 5, 19, 24 })
+        for (int y : { 0, POINTER_TOP - 2, POINTER_BOTTOM + 2, NEEDLE.height - 1 })
             EXPECT_TRUE(panelhost::is_black(needle.at(x, y)));
     }
 }

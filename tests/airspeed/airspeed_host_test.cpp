@@ -1,7 +1,8 @@
 // The airspeed indicator driven by the panel host as the simulator drives it:
 // the airspeed goes into token 61, the gauge updates and draws, and the drawn
 // needle is found by comparing the picture with the bare face.
-#include "airspeed_dial.h"
+#include "airspeed/airspeed_dial.h"
+#include "bearings.h"
 #include "panelhost.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,16 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 using panelhost::Image;
 
 namespace {
 
-const double PIVOT_X = asi::PIVOT.x + 0.5, PIVOT_Y = asi::PIVOT.y + 0.5;   // pixel centre
-const double POINTER_HALF_WIDTH = 5.5;                                     // white part, 11 rows
+using namespace airspeed;
+
+const double PIVOT_X = PIVOT.x + 0.5, PIVOT_Y = PIVOT.y + 0.5;              // pixel centre
+const double POINTER_HALF_WIDTH = (POINTER_BOTTOM - POINTER_TOP + 1) / 2.0; // the pointer's 11 rows
 
 // What the needle shows for an airspeed: the value the gauge displays, the
 // needle's bearing from the pivot, and the tick its tip must end over (0: none).
@@ -30,10 +34,10 @@ struct Case {
 
 // The needle as drawn: the pixels where the panel differs from the bare face.
 struct DrawnNeedle {
-    double bearing = 0;               // of the pointer's centroid from the pivot
-    double length = 0;                // farthest drawn pixel from the pivot
-    double hub_x = 0, hub_y = 0;      // centroid of what is drawn about the pivot
-    double widest = 0;                // farthest drawn pixel from the needle's axis, beyond the hub
+    double bearing = 0;          // of the pointer's centroid from the pivot
+    double length = 0;           // farthest drawn pixel from the pivot
+    double hub_x = 0, hub_y = 0; // centroid of what is drawn about the pivot
+    double widest = 0;           // farthest drawn pixel from the needle's axis, beyond the hub
     int pixels = 0;
 };
 
@@ -49,7 +53,7 @@ DrawnNeedle find_needle(const Image &panel, const Image &face, double axis_beari
 {
     DrawnNeedle n;
     double px = 0, py = 0, pw = 0, hx = 0, hy = 0, hw = 0;
-    const double a = axis_bearing * asi::PI / 180.0, ux = std::sin(a), uy = -std::cos(a);
+    const double a = axis_bearing * support::RADIANS_PER_DEGREE, ux = std::sin(a), uy = -std::cos(a);
     for (int y = 0; y < panel.height; ++y)
         for (int x = 0; x < panel.width; ++x) {
             if (!differs(panel.at(x, y), face.at(x, y)))
@@ -66,7 +70,7 @@ DrawnNeedle find_needle(const Image &panel, const Image &face, double axis_beari
                 n.widest = std::max(n.widest, std::fabs(dx * uy - dy * ux));
         }
     if (pw > 0)
-        n.bearing = asi::bearing_of(PIVOT_X, PIVOT_Y, px / pw, py / pw);
+        n.bearing = support::bearing_of(PIVOT_X, PIVOT_Y, px / pw, py / pw);
     if (hw > 0)
         n.hub_x = hx / hw, n.hub_y = hy / hw;
     return n;
@@ -76,8 +80,8 @@ class AirspeedOnThePanel : public ::testing::TestWithParam<Case> {
 protected:
     static void SetUpTestSuite()
     {
-        module = new panelhost::Module(asi::MODULE_FILE);
-        face = panelhost::load_bitmap(module->handle(), asi::FACE_ID);
+        module = new panelhost::Module(MODULE_FILE);
+        face = panelhost::load_bitmap(module->handle(), FACE.id);
     }
     static void TearDownTestSuite()
     {
@@ -102,12 +106,12 @@ TEST_P(AirspeedOnThePanel, NeedleStandsOnItsPrintedMark)
     EXPECT_NEAR(gauge.needle_degrees(), c.bearing, 0.05);
 
     const Image panel = gauge.draw();
-    ASSERT_EQ(panel.width, asi::FACE_WIDTH);
-    ASSERT_EQ(panel.height, asi::FACE_HEIGHT);
+    ASSERT_EQ(panel.width, FACE.width);
+    ASSERT_EQ(panel.height, FACE.height);
     const DrawnNeedle n = find_needle(panel, face, c.bearing);
     ASSERT_GT(n.pixels, 1000) << "no needle drawn";
-    EXPECT_LE(asi::bearing_gap(n.bearing, c.bearing), 1.0) << "drawn at " << n.bearing;
-    EXPECT_NEAR(n.length, asi::NEEDLE_LENGTH, 1.5) << "tip";
+    EXPECT_LE(support::bearing_gap(n.bearing, c.bearing), 1.0) << "drawn at " << n.bearing;
+    EXPECT_NEAR(n.length, NEEDLE_LENGTH, 1.5) << "tip";
     EXPECT_NEAR(n.hub_x, PIVOT_X, 1.0) << "hub off the pivot";
     EXPECT_NEAR(n.hub_y, PIVOT_Y, 1.0) << "hub off the pivot";
     EXPECT_LE(n.widest, 8.0) << "something besides hub and pointer drawn";
@@ -118,7 +122,7 @@ TEST_P(AirspeedOnThePanel, NeedleStandsOnItsPrintedMark)
     if (c.tick) {
         // The end of the pointer lies over the tick: across the pointer's
         // width, just short of the tip, the face beneath shows the tick's white.
-        const double a = c.bearing * asi::PI / 180.0, ux = std::sin(a), uy = -std::cos(a);
+        const double a = c.bearing * support::RADIANS_PER_DEGREE, ux = std::sin(a), uy = -std::cos(a);
         for (double d : { 132.0, 136.0 }) {
             bool over_tick = false;
             for (double across = -POINTER_HALF_WIDTH; across <= POINTER_HALF_WIDTH; across += 0.5) {
@@ -132,17 +136,28 @@ TEST_P(AirspeedOnThePanel, NeedleStandsOnItsPrintedMark)
     }
 }
 
-const FLOAT64 NAN64 = std::numeric_limits<FLOAT64>::quiet_NaN();
-INSTANTIATE_TEST_SUITE_P(
-    Airspeeds, AirspeedOnThePanel,
-    ::testing::Values(Case{ "zero", 0.0, 0.0, 1.9, 0 }, Case{ "twenty", 20.0, 20.0, 17.7, 20 },
-                      Case{ "forty", 40.0, 40.0, 68.3, 40 }, Case{ "sixty", 60.0, 60.0, 120.8, 60 },
-                      Case{ "eighty", 80.0, 80.0, 164.7, 80 }, Case{ "hundred", 100.0, 100.0, 201.2, 100 },
-                      Case{ "hundred_fifty", 150.0, 150.0, 278.9, 150 },
-                      Case{ "two_hundred", 200.0, 200.0, 341.3, 200 },
-                      Case{ "ninety", 90.0, 90.0, 183.0, 0 }, Case{ "hundred_twenty_five", 125.0, 125.0, 240.0, 0 },
-                      Case{ "below_zero", -5.0, 0.0, 1.9, 0 }, Case{ "not_a_number", NAN64, 0.0, 1.9, 0 },
-                      Case{ "above_the_scale", 250.0, 200.0, 341.3, 200 }),
-    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.what); });
+// Every scale point, where the needle must stand on its printed mark; values
+// between points; and values off the scale, held to its ends. Cases without a
+// name are named after their knots.
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    for (const ScalePoint &p : SCALE)
+        all.push_back({ "", p.value, p.value, p.bearing, p.tick });
+    const ScalePoint &bottom = SCALE[0], &top = SCALE[std::size(SCALE) - 1];
+    all.push_back({ "", 90.0, 90.0, 183.0, 0 });
+    all.push_back({ "", 125.0, 125.0, 240.0, 0 });
+    all.push_back({ "below_zero", -5.0, bottom.value, bottom.bearing, bottom.tick });
+    all.push_back(
+        { "not_a_number", std::numeric_limits<FLOAT64>::quiet_NaN(), bottom.value, bottom.bearing, bottom.tick });
+    all.push_back({ "above_the_scale", 250.0, top.value, top.bearing, top.tick });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Airspeeds, AirspeedOnThePanel, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return *info.param.what ? std::string(info.param.what)
+                                                     : "knots_" + std::to_string(int(info.param.knots));
+                         });
 
 } // namespace

@@ -1,7 +1,8 @@
 // The airspeed indicator's records read back from the built module through
 // LoadLibrary, as the simulator reads them, field by field; and its value
 // callback called as the host calls it, with the stack checked.
-#include "airspeed_dial.h"
+#include "airspeed/airspeed_dial.h"
+#include "bearings.h"
 #include "panelhost.h"
 #include "record_checks.h"
 #include "loaded_module.h"
@@ -22,7 +23,7 @@ class AirspeedRecords : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(module.handle(), nullptr) << asi::MODULE_FILE << " does not load";
+        ASSERT_NE(module.handle(), nullptr) << airspeed::MODULE_FILE << " does not load";
         ASSERT_NE(module.linkage(), nullptr);
         ASSERT_NE(module.header()->elements_list, nullptr);
         ASSERT_NE(module.root(), nullptr);
@@ -31,56 +32,18 @@ protected:
     }
     ELEMENT_NEEDLE &needle() const { return *reinterpret_cast<ELEMENT_NEEDLE *>(module.dynamic_element()); }
 
-    LoadedModule module{ asi::MODULE_FILE };
+    LoadedModule module{ airspeed::MODULE_FILE };
 };
 
-bool all_zero(const void *p, size_t n)
-{
-    const auto *b = static_cast<const unsigned char *>(p);
-    for (size_t i = 0; i < n; ++i)
-        if (b[i])
-            return false;
-    return true;
-}
-
-void expect_element_header(const ELEMENT_HEADER &e, UINT32 type, UINT32 id, PIXPOINT position, PIXPOINT ofs,
-                           GAUGEHDR *gauge)
-{
-    EXPECT_EQ(e.element_type, type);
-    EXPECT_EQ(e.resource_id, id);
-    EXPECT_EQ(e.position.x, position.x);
-    EXPECT_EQ(e.position.y, position.y);
-    EXPECT_EQ(e.previous_position.x, 0);
-    EXPECT_EQ(e.previous_position.y, 0);
-    EXPECT_EQ(e.ofs.x, ofs.x);
-    EXPECT_EQ(e.ofs.y, ofs.y);
-    EXPECT_EQ(e.gauge_header, gauge);
-    EXPECT_EQ(e.previous_element, nullptr);
-    ASSERT_NE(e.failure_systems, nullptr);
-    EXPECT_TRUE(all_zero(&e.failure_systems[0], sizeof(FAILURE_RECORD))) << "failure list is not empty";
-    EXPECT_EQ(e.image_flags, 0x83u);
-    EXPECT_EQ(e.aircraft_special_instrumentation, 0u);
-    EXPECT_EQ(e.reserved, 0u);
-}
+using support::all_zero;
 
 TEST_F(AirspeedRecords, HeaderNamesTheGaugeAndItsParts)
 {
     EXPECT_EQ(module.linkage()->gauge_table[1], nullptr);
     const GAUGEHDR &h = *module.header();
     EXPECT_EQ(h.gauge_header_version, 800u);
-    EXPECT_STREQ(h.gauge_name, "VellorOrvik_Airspeed");
-    // Forwarding variant: all seven routines present, each its own.
-    const void *routines[] = {
-        reinterpret_cast<const void *>(h.query_routine),    reinterpret_cast<const void *>(h.install_routine),
-        reinterpret_cast<const void *>(h.initialize_routine), reinterpret_cast<const void *>(h.update_routine),
-        reinterpret_cast<const void *>(h.generate_routine), reinterpret_cast<const void *>(h.draw_routine),
-        reinterpret_cast<const void *>(h.kill_routine),
-    };
-    for (size_t i = 0; i < 7; ++i) {
-        EXPECT_NE(routines[i], nullptr) << "routine " << i;
-        for (size_t j = 0; j < i; ++j)
-            EXPECT_NE(routines[i], routines[j]) << "routines " << j << " and " << i;
-    }
+    EXPECT_STREQ(h.gauge_name, airspeed::MODULE_NAME);
+    support::expect_frame_routines(h, airspeed::FRAME);
     support::expect_common_header_fields(h);
 }
 
@@ -88,7 +51,8 @@ TEST_F(AirspeedRecords, FaceIsTheRootWithTheNeedleAsItsOnlyChild)
 {
     GAUGEHDR *gauge = module.header();
     const auto &face = *reinterpret_cast<const ELEMENT_STATIC_IMAGE *>(module.root());
-    expect_element_header(face.header, ELEMENT_TYPE_STATIC_IMAGE, asi::FACE_ID, { 0, 0 }, { 0, 0 }, gauge);
+    support::expect_element_header(face.header, ELEMENT_TYPE_STATIC_IMAGE, airspeed::FACE.id, { 0, 0 }, { 0, 0 },
+                                   gauge);
     EXPECT_EQ(face.image_data, nullptr);
     EXPECT_EQ(face.host_data, nullptr);
     EXPECT_EQ(face.header.next_element[0], &needle().header);
@@ -100,17 +64,17 @@ TEST_F(AirspeedRecords, FaceIsTheRootWithTheNeedleAsItsOnlyChild)
 TEST_F(AirspeedRecords, NeedleTurnsAboutItsPivotOnTokenSixtyOne)
 {
     const ELEMENT_NEEDLE &n = needle();
-    expect_element_header(n.header, ELEMENT_TYPE_NEEDLE, asi::NEEDLE_ID, asi::PIVOT, asi::NEEDLE_PIVOT,
-                          module.header());
+    support::expect_element_header(n.header, ELEMENT_TYPE_NEEDLE, airspeed::NEEDLE.id, airspeed::PIVOT,
+                                   airspeed::NEEDLE_PIVOT, module.header());
     EXPECT_EQ(n.source_var.id, 61u);
     EXPECT_EQ(n.source_var.var_ptr, nullptr);
     EXPECT_EQ(n.source_var.var_type, 0u);
-    EXPECT_TRUE(all_zero(&n.source_var.var_value, sizeof(FLOAT64)));
-    EXPECT_TRUE(all_zero(&n.source_var.var_old, sizeof(FLOAT64)));
+    EXPECT_TRUE(all_zero(n.source_var.var_value));
+    EXPECT_TRUE(all_zero(n.source_var.var_old));
     EXPECT_NE(n.update_cb, nullptr);
-    EXPECT_TRUE(all_zero(&n.max_degrees_per_tick, sizeof(FLOAT64))) << "the needle has a turning-speed limit";
-    EXPECT_TRUE(all_zero(&n.needle_value, sizeof(FLOAT64)));
-    EXPECT_TRUE(all_zero(&n.needle_degrees, sizeof(FLOAT64)));
+    EXPECT_TRUE(all_zero(n.max_degrees_per_tick)) << "the needle has a turning-speed limit";
+    EXPECT_TRUE(all_zero(n.needle_value));
+    EXPECT_TRUE(all_zero(n.needle_degrees));
     EXPECT_EQ(n.image_data, nullptr);
     EXPECT_EQ(n.host_data, nullptr);
 }
@@ -119,17 +83,22 @@ TEST_F(AirspeedRecords, ScaleHoldsTheEightPrintedPointsInOrder)
 {
     const ELEMENT_NEEDLE &n = needle();
     ASSERT_EQ(n.nonlinearity_table_size, 8u);
+    ASSERT_EQ(std::size(airspeed::SCALE), 8u);
     ASSERT_NE(n.nonlinearity_table, nullptr);
     for (size_t i = 0; i < 8; ++i) {
         const NONLINEARITY &e = n.nonlinearity_table[i];
-        const asi::ScalePoint &want = asi::SCALE[i];
+        const airspeed::ScalePoint &want = airspeed::SCALE[i];
         EXPECT_EQ(e.pt.x, want.point.x) << "entry " << i;
         EXPECT_EQ(e.pt.y, want.point.y) << "entry " << i;
         EXPECT_EQ(e.value, want.value) << "entry " << i;
-        EXPECT_TRUE(all_zero(&e.degrees, sizeof(FLOAT64))) << "entry " << i;
+        EXPECT_TRUE(all_zero(e.degrees)) << "entry " << i;
         // The stated bearing is where the point lies from the pivot.
-        EXPECT_NEAR(asi::bearing_of(asi::PIVOT.x, asi::PIVOT.y, e.pt.x, e.pt.y), want.bearing, 0.05) << "entry " << i;
+        EXPECT_NEAR(support::bearing_of(airspeed::PIVOT.x, airspeed::PIVOT.y, e.pt.x, e.pt.y), want.bearing, 0.05)
+            << "entry " << i;
     }
+    // The printed figures, 0 to 200 knots: the ends the needle is held to.
+    EXPECT_EQ(n.nonlinearity_table[0].value, 0.0);
+    EXPECT_EQ(n.nonlinearity_table[7].value, 200.0);
 }
 
 TEST_F(AirspeedRecords, MouseListHasNoClickableArea)
@@ -157,7 +126,8 @@ const CallbackCase CALLBACK_CASES[] = {
     { "not a number", std::numeric_limits<FLOAT64>::quiet_NaN(), 0.0 },
     { "largest double", std::numeric_limits<FLOAT64>::max(), 200.0 },
     { "most negative double", -std::numeric_limits<FLOAT64>::max(), 0.0 },
-    { "smallest positive double", std::numeric_limits<FLOAT64>::denorm_min(), std::numeric_limits<FLOAT64>::denorm_min() },
+    { "smallest positive double", std::numeric_limits<FLOAT64>::denorm_min(),
+      std::numeric_limits<FLOAT64>::denorm_min() },
     { "smallest negative double", -std::numeric_limits<FLOAT64>::denorm_min(), 0.0 },
 };
 
@@ -191,9 +161,9 @@ TEST_F(AirspeedRecords, CarriesTheVersionResource)
     EXPECT_EQ(fixed->dwFileVersionLS, 0u);
     EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
     EXPECT_EQ(fixed->dwProductVersionLS, 0u);
-    const char *fields[][2] = {
-        { "FileVersion", "1.0" }, { "ProductVersion", "1.0" }, { "ProductName", "Flightsimulator gauge" }
-    };
+    const char *fields[][2] = { { "FileVersion", "1.0" },
+                                { "ProductVersion", "1.0" },
+                                { "ProductName", "Flightsimulator gauge" } };
     for (const auto &field : fields) {
         char *text = nullptr;
         const std::string key = std::string("\\StringFileInfo\\040904b0\\") + field[0];

@@ -4,6 +4,7 @@
 // each time the host calls it. Everything else is a well-formed forwarding
 // gauge, so the host meets the fault exactly where the test expects it.
 #include "gauge_module.h"
+#include "fixture_ids.h"
 
 // Where the fault sits.
 #define IN_VALUE_CALLBACK 1
@@ -97,35 +98,41 @@ static volatile int sink;
 #error "a value callback returns a number; choose another routine"
 #endif
 
-static FAILURE_RECORD fault_face_fail[] = { { 0, 0 } };
-static FAILURE_RECORD fault_icon_fail[] = { { 0, 0 } };
-static ELEMENT_HEADER *fault_face_next[] = { &fault_icon.header, nullptr };
+static constinit FAILURE_RECORD fault_face_fail[] = { FAILURE_LIST_END };
+static constinit FAILURE_RECORD fault_icon_fail[] = { FAILURE_LIST_END };
+static constinit ELEMENT_HEADER *fault_face_next[] = { &fault_icon.header, nullptr };
 
-static ELEMENT_STATIC_IMAGE fault_face = {
-    { ELEMENT_TYPE_STATIC_IMAGE, 0x1500, { 0, 0 }, { 0, 0 }, { 0, 0 },
-      &gauge_header, nullptr, fault_face_next, fault_face_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    nullptr, nullptr,
+static constinit ELEMENT_STATIC_IMAGE fault_face = {
+    .header = {
+        .element_type = ELEMENT_TYPE_STATIC_IMAGE,
+        .resource_id = fixture::ICON_FACE_ID,
+        .gauge_header = &gauge_header,
+        .next_element = fault_face_next,
+        .failure_systems = fault_face_fail,
+        .image_flags = IMAGE_FLAGS_GAUGE,
+    },
 };
 
 static FLOAT64 FSAPI fault_value(ELEMENT_HEADER *element)
 {
 #if FAULT_IN == IN_VALUE_CALLBACK
     MISBEHAVE();
-    return element_value(element);
-#else
-    return element_value(element);
 #endif
+    return element_value(element);
 }
 
-ELEMENT_ICON fault_icon = {
-    { ELEMENT_TYPE_ICON, 0x1200, { 0, 0 }, { 0, 0 }, { 0, 0 },
-      &gauge_header, nullptr, nullptr, fault_icon_fail, IMAGE_FLAGS_GAUGE, 0, 0 },
-    { GEAR_HANDLE_POSITION, nullptr, 0, 0.0, 0.0 },
-    fault_value,
-    ICON_SWITCH_TYPE_SET_CUR_ICON,
-    2,
-    0, 0,
-    0, 0.0, nullptr, nullptr,
+constinit ELEMENT_ICON fault_icon = {
+    .header = {
+        .element_type = ELEMENT_TYPE_ICON,
+        .resource_id = fixture::ICON_IMAGE_ID,
+        .gauge_header = &gauge_header,
+        .failure_systems = fault_icon_fail,
+        .image_flags = IMAGE_FLAGS_GAUGE,
+    },
+    .source_var = { .id = GEAR_HANDLE_POSITION },
+    .update_cb = fault_value,
+    .switch_type = ICON_SWITCH_TYPE_SET_CUR_ICON,
+    .picture_count = 2,
 };
 
 static BOOL FSAPI fault_click(PIXPOINT *, UINT32)
@@ -137,11 +144,17 @@ static BOOL FSAPI fault_click(PIXPOINT *, UINT32)
     return FALSE;
 }
 
-static MOUSERECT fault_mouse[] = {
+static constinit MOUSERECT fault_mouse[] = {
     MOUSE_PARENT_BEGIN,
-    MOUSE_CHILD_FUNCT(4, 6, 12, 10, fault_click),
+    {
+        .rect_type = MOUSE_RECT_CHILD,
+        .relative_box = fixture::TOGGLE_BOX,
+        .cursor = CURSOR_HAND,
+        .mouse_flags = MOUSE_LEFTSINGLE,
+        .mouse_function = fault_click,
+    },
     MOUSE_PARENT_END,
-    MOUSE_END,
+    MOUSE_LIST_END,
 };
 
 static void FSAPI fault_service(GAUGEHDR *, SINT32, UINT32)
@@ -184,17 +197,21 @@ static void FSAPI fault_draw(void)
     gauge_kill();
 }
 
-static ELEMENT_HEADER *fault_root = &fault_face.header;
+static constinit ELEMENT_HEADER *fault_root = &fault_face.header;
 
-GAUGEHDR gauge_header = {
-    GAUGE_HEADER_VERSION,
-    FAULT_NAME,
-    &fault_root,
-    gauge_query, gauge_install, gauge_initialize, fault_update, fault_generate, fault_draw, HEADER_KILL,
-    100, 0,                           // default size in millimetres
-    0.0, 0.0,                         // x and y adjustment
-    { 0, 0 },                         // position
-    fault_mouse,
-    fault_service,
-    nullptr,
+constinit GAUGEHDR gauge_header = {
+    .gauge_header_version = GAUGE_HEADER_VERSION,
+    .gauge_name = FAULT_NAME,
+    .elements_list = &fault_root,
+    .query_routine = gauge_query,
+    .install_routine = gauge_install,
+    .initialize_routine = gauge_initialize,
+    .update_routine = fault_update,
+    .generate_routine = fault_generate,
+    .draw_routine = fault_draw,
+    .kill_routine = HEADER_KILL,
+    .size_x_mm = 100, // default size in millimetres
+    .size_y_mm = 0,
+    .mouse_rect = fault_mouse,
+    .gauge_callback = fault_service,
 };

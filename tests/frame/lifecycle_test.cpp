@@ -27,8 +27,8 @@ struct Call {
 
 std::ostream &operator<<(std::ostream &out, const Call &call)
 {
-    return out << "{table " << call.table << ", service " << int(call.service) << ", " << std::hex << call.first
-               << ", " << call.second << std::dec << "}";
+    return out << "{table " << call.table << ", service " << int(call.service) << ", " << std::hex << call.first << ", "
+               << call.second << std::dec << "}";
 }
 
 // The calls since the last clear, in plain static storage. Calls beyond those
@@ -51,48 +51,57 @@ std::vector<Call> calls() { return std::vector<Call>(call_log, call_log + std::m
 // Each service answers with an error, which the routines must not care about.
 const ERR SERVICE_FAILED = 1;
 
-template <int T> ERR FSAPI query(ELEMENT_HEADER *root)
+template <int T>
+ERR FSAPI query(ELEMENT_HEADER *root)
 {
     record({ T, Service::query, word(root), 0 });
     return SERVICE_FAILED;
 }
-template <int T> ERR FSAPI install(ELEMENT_HEADER *root, HINSTANCE resources)
+template <int T>
+ERR FSAPI install(ELEMENT_HEADER *root, HINSTANCE resources)
 {
     record({ T, Service::install, word(root), word(resources) });
     return SERVICE_FAILED;
 }
-template <int T> ERR FSAPI initialize(ELEMENT_HEADER *root)
+template <int T>
+ERR FSAPI initialize(ELEMENT_HEADER *root)
 {
     record({ T, Service::initialize, word(root), 0 });
     return SERVICE_FAILED;
 }
-template <int T> ERR FSAPI update(ELEMENT_HEADER *root)
+template <int T>
+ERR FSAPI update(ELEMENT_HEADER *root)
 {
     record({ T, Service::update, word(root), 0 });
     return SERVICE_FAILED;
 }
-template <int T> ERR FSAPI generate(ELEMENT_HEADER *root, UINT32 phase)
+template <int T>
+ERR FSAPI generate(ELEMENT_HEADER *root, UINT32 phase)
 {
     record({ T, Service::generate, word(root), phase });
     return SERVICE_FAILED;
 }
-template <int T> ERR FSAPI plot(ELEMENT_HEADER *root)
+template <int T>
+ERR FSAPI plot(ELEMENT_HEADER *root)
 {
     record({ T, Service::plot, word(root), 0 });
     return SERVICE_FAILED;
 }
-template <int T> ERR FSAPI kill(ELEMENT_HEADER *root)
+template <int T>
+ERR FSAPI kill(ELEMENT_HEADER *root)
 {
     record({ T, Service::kill, word(root), 0 });
     return SERVICE_FAILED;
 }
-template <int T> ERR FSAPI key_event(UINT32 event_id, UINT32 value)
+template <int T>
+ERR FSAPI key_event(UINT32 event_id, UINT32 value)
 {
     record({ T, Service::key_event, event_id, value });
     return SERVICE_FAILED;
 }
 
-template <int T> constexpr PANELS recording_panels()
+template <int T>
+constexpr PANELS recording_panels()
 {
     return { query<T>, install<T>, initialize<T>, update<T>, generate<T>, plot<T>, kill<T>, key_event<T> };
 }

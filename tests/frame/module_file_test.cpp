@@ -42,7 +42,8 @@ public:
     const IMAGE_NT_HEADERS32 &nt() const { return at<IMAGE_NT_HEADERS32>(nt_offset_); }
     const IMAGE_DATA_DIRECTORY &directory(int index) const { return nt().OptionalHeader.DataDirectory[index]; }
 
-    template <typename T> const T &at(size_t offset) const
+    template <typename T>
+    const T &at(size_t offset) const
     {
         if (offset > bytes_.size() || bytes_.size() - offset < sizeof(T))
             throw std::runtime_error("reads past the end of the file");
@@ -53,7 +54,8 @@ public:
     size_t offset_of(DWORD rva) const
     {
         const IMAGE_NT_HEADERS32 &headers = nt();
-        size_t first = nt_offset_ + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + headers.FileHeader.SizeOfOptionalHeader;
+        size_t first =
+            nt_offset_ + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + headers.FileHeader.SizeOfOptionalHeader;
         for (WORD i = 0; i < headers.FileHeader.NumberOfSections; ++i) {
             auto &section = at<IMAGE_SECTION_HEADER>(first + i * sizeof(IMAGE_SECTION_HEADER));
             if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData)
@@ -117,7 +119,8 @@ void add_resources(const PeFile &pe, size_t base, DWORD dir_offset, int level, W
     auto &dir = pe.at<IMAGE_RESOURCE_DIRECTORY>(base + dir_offset);
     int count = dir.NumberOfNamedEntries + dir.NumberOfIdEntries;
     for (int i = 0; i < count; ++i) {
-        auto &entry = pe.at<IMAGE_RESOURCE_DIRECTORY_ENTRY>(base + dir_offset + sizeof dir + i * sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY));
+        auto &entry = pe.at<IMAGE_RESOURCE_DIRECTORY_ENTRY>(base + dir_offset + sizeof dir +
+                                                            i * sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY));
         WORD entry_type = level == 0 ? (entry.NameIsString ? 0 : entry.Id) : type;
         if (entry.DataIsDirectory) {
             if (level > 2)

@@ -132,8 +132,8 @@ TEST(ModuleFrame, VersionResourceReadsBackThroughTheVersionApi)
         EXPECT_EQ(fixed->dwProductVersionLS, VERSION_0_0);
 
         WORD *translation = nullptr;
-        ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation",
-                                   reinterpret_cast<void **>(&translation), &length));
+        ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation),
+                                   &length));
         ASSERT_GE(length, 4u);
         EXPECT_EQ(translation[0], LANGUAGE_US_ENGLISH);
         EXPECT_EQ(translation[1], CODE_PAGE_UNICODE);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(chimebox::loaded()) << "left loaded by an earlier test";
-        DeleteFileA(beside_program_path().c_str());   // left by a run that crashed
+        DeleteFileA(beside_program_path().c_str()); // left by a run that crashed
         ASSERT_TRUE(chimebox::exists(chimebox::built_library())) << chimebox::built_library() << " not built";
     }
 
@@ -84,12 +84,15 @@ TEST_F(SoundLibrary, HostDefaultHoldsTheLibraryFromPreInitializeToPreKill)
 {
     const Sequence sequences[] = {
         { "one instance", false, { PRE_INITIALIZE_LOADS, PRE_KILL_RELEASES } },
-        { "two instances, one reference each", false,
+        { "two instances, one reference each",
+          false,
           { PRE_INITIALIZE_LOADS, PRE_INITIALIZE_KEEPS, PRE_KILL_KEEPS, PRE_KILL_RELEASES } },
         { "pre-kill before any pre-initialize releases nothing", true, { PRE_KILL_KEEPS, PRE_KILL_KEEPS } },
-        { "a second pre-kill gives back no reference the gauge does not hold", true,
+        { "a second pre-kill gives back no reference the gauge does not hold",
+          true,
           { PRE_INITIALIZE_KEEPS, PRE_KILL_KEEPS, PRE_KILL_KEEPS } },
-        { "loaded again after a release", false,
+        { "loaded again after a release",
+          false,
           { PRE_INITIALIZE_LOADS, PRE_KILL_RELEASES, PRE_KILL_RELEASES, PRE_INITIALIZE_LOADS, PRE_KILL_RELEASES } },
     };
     chimebox::Placed library(chimebox::program_dir());

@@ -12,56 +12,33 @@
 #include <cstring>
 #include <limits>
 
-using support::LoadedModule;
 using geartest::RecordingPanels;
 using panelhost::word;
+using support::LoadedModule;
 
 namespace {
 
-// What each gauge must hold.
+// What each gauge must hold, from its description.
 struct Expected {
     const char *file;
     const char *name;
+    gauge::Frame frame;
     UINT32 face_id;
     UINT32 first_image_id;
+    UINT32 images;
 };
 const Expected GAUGES[] = {
-    { geartest::LEVER_FILE, "OrvikGear_LeverXXX", 0x1500, 0x1200 },
-    { geartest::POS_FILE, "OrvikGear_POS_Indicator", 0x1600, 0x1300 },
+    { gear_lever::MODULE_FILE, gear_lever::MODULE_NAME, gear_lever::FRAME, gear_lever::FACE.id, gear_lever::UP.id,
+      gear_lever::ICON_IMAGES },
+    { gear_pos::MODULE_FILE, gear_pos::MODULE_NAME, gear_pos::FRAME, gear_pos::FACE.id, gear_pos::UP.id,
+      gear_pos::ICON_IMAGES },
 };
 
-const UINT32 ICON_IMAGES = 2;
 const ERR SERVICE_FAILED = 0xFFFFFFFF;
 
-class GearRecords : public ::testing::TestWithParam<Expected> {};
+class GearRecords : public ::testing::TestWithParam<Expected> { };
 
-bool all_zero(const void *p, size_t n)
-{
-    const auto *b = static_cast<const unsigned char *>(p);
-    for (size_t i = 0; i < n; ++i)
-        if (b[i])
-            return false;
-    return true;
-}
-
-// The header fields every element stores alike, the resource id aside.
-void expect_common_header(const ELEMENT_HEADER &e, GAUGEHDR *gauge)
-{
-    EXPECT_EQ(e.position.x, 0);
-    EXPECT_EQ(e.position.y, 0);
-    EXPECT_EQ(e.previous_position.x, 0);
-    EXPECT_EQ(e.previous_position.y, 0);
-    EXPECT_EQ(e.ofs.x, 0);
-    EXPECT_EQ(e.ofs.y, 0);
-    EXPECT_EQ(e.gauge_header, gauge);
-    EXPECT_EQ(e.previous_element, nullptr);
-    ASSERT_NE(e.failure_systems, nullptr);
-    EXPECT_EQ(e.failure_systems[0].failure_key, 0u) << "failure list is not empty";
-    EXPECT_EQ(e.failure_systems[0].failure_action, 0u);
-    EXPECT_EQ(e.image_flags, 0x83u);
-    EXPECT_EQ(e.aircraft_special_instrumentation, 0u);
-    EXPECT_EQ(e.reserved, 0u);
-}
+using support::all_zero;
 
 TEST_P(GearRecords, HeaderNamesTheGaugeAndItsParts)
 {
@@ -73,6 +50,8 @@ TEST_P(GearRecords, HeaderNamesTheGaugeAndItsParts)
     const GAUGEHDR &h = *module.header();
     support::expect_common_header_fields(h);
     EXPECT_STREQ(h.gauge_name, want.name);
+    EXPECT_EQ(want.frame, gauge::Frame::forwarding);
+    support::expect_frame_routines(h, want.frame);
     ASSERT_NE(h.elements_list, nullptr);
 }
 
@@ -134,8 +113,8 @@ TEST_P(GearRecords, FaceCarriesTheIconAlone)
     ASSERT_NE(module.handle(), nullptr);
     const auto *face = reinterpret_cast<const ELEMENT_STATIC_IMAGE *>(module.root());
     EXPECT_EQ(face->header.element_type, 0u);
-    EXPECT_EQ(face->header.resource_id, want.face_id);
-    expect_common_header(face->header, module.header());
+    support::expect_element_header(face->header, ELEMENT_TYPE_STATIC_IMAGE, want.face_id, { 0, 0 }, { 0, 0 },
+                                   module.header());
     ASSERT_NE(face->header.next_element, nullptr);
     EXPECT_NE(face->header.next_element[0], nullptr);
     EXPECT_EQ(face->header.next_element[1], nullptr);
@@ -150,23 +129,24 @@ TEST_P(GearRecords, IconShowsTwoImagesOfTheGearSelection)
     ASSERT_NE(module.handle(), nullptr);
     const ELEMENT_ICON &icon = *geartest::icon_of(module);
     EXPECT_EQ(icon.header.element_type, 4u);
-    EXPECT_EQ(icon.header.resource_id, want.first_image_id);
-    expect_common_header(icon.header, module.header());
+    support::expect_element_header(icon.header, ELEMENT_TYPE_ICON, want.first_image_id, { 0, 0 }, { 0, 0 },
+                                   module.header());
     EXPECT_EQ(icon.header.next_element, nullptr);
     EXPECT_NE(icon.header.failure_systems, module.root()->failure_systems) << "the two elements share a failure list";
 
     EXPECT_EQ(icon.source_var.id, 331u);
     EXPECT_EQ(icon.source_var.var_ptr, nullptr);
     EXPECT_EQ(icon.source_var.var_type, 0u);
-    EXPECT_TRUE(all_zero(&icon.source_var.var_value, sizeof icon.source_var.var_value));
-    EXPECT_TRUE(all_zero(&icon.source_var.var_old, sizeof icon.source_var.var_old));
+    EXPECT_TRUE(all_zero(icon.source_var.var_value));
+    EXPECT_TRUE(all_zero(icon.source_var.var_old));
     EXPECT_NE(icon.update_cb, nullptr);
     EXPECT_EQ(icon.switch_type, 3u);
-    EXPECT_EQ(icon.picture_count, ICON_IMAGES);
+    EXPECT_EQ(want.images, 2u) << "up and down";
+    EXPECT_EQ(icon.picture_count, want.images);
     EXPECT_EQ(icon.scroll_x, 0);
     EXPECT_EQ(icon.scroll_y, 0);
     EXPECT_EQ(icon.current_picture, 0u);
-    EXPECT_TRUE(all_zero(&icon.icon_value, sizeof icon.icon_value));
+    EXPECT_TRUE(all_zero(icon.icon_value));
     EXPECT_EQ(icon.image_data, nullptr);
     EXPECT_EQ(icon.host_data, nullptr);
 }
@@ -194,24 +174,27 @@ INSTANTIATE_TEST_SUITE_P(Gear, GearRecords, ::testing::ValuesIn(GAUGES),
                          });
 
 const PIXBOX NO_BOX = { 0, 0, 0, 0 };
-const PIXBOX LEVER_BOX = { 2, 3, 48, 97 };
+const gauge::Rect &CLICK_AREA = gear_lever::CLICK_AREA;
+const PIXBOX LEVER_BOX = { CLICK_AREA.left, CLICK_AREA.top, CLICK_AREA.right - CLICK_AREA.left + 1,
+                           CLICK_AREA.bottom - CLICK_AREA.top + 1 };
 const UINT32 LEFT_SINGLE = 0x20000000;
 
 TEST(GearMouse, LeverHasOneLeftClickAreaOverTheLever)
 {
-    LoadedModule module(geartest::LEVER_FILE);
+    LoadedModule module(gear_lever::MODULE_FILE);
     ASSERT_NE(module.handle(), nullptr);
-    support::expect_mouse_list(module.header()->mouse_rect, {
-                                                       { 1, NO_BOX, -1, 0, false },
-                                                       { 2, LEVER_BOX, 5, LEFT_SINGLE, true },
-                                                       { 3, NO_BOX, -1, 0, false },
-                                                       { 0, NO_BOX, -1, 0, false },
-                                                   });
+    support::expect_mouse_list(module.header()->mouse_rect,
+                               {
+                                   { 1, NO_BOX, -1, 0, false },
+                                   { 2, LEVER_BOX, 5, LEFT_SINGLE, true },
+                                   { 3, NO_BOX, -1, 0, false },
+                                   { 0, NO_BOX, -1, 0, false },
+                               });
 }
 
 TEST(GearMouse, IndicatorHasNoClickableArea)
 {
-    LoadedModule module(geartest::POS_FILE);
+    LoadedModule module(gear_pos::MODULE_FILE);
     ASSERT_NE(module.handle(), nullptr);
     support::expect_mouse_list_without_areas(module.header()->mouse_rect);
 }
@@ -220,7 +203,7 @@ TEST(GearMouse, IndicatorHasNoClickableArea)
 // each time, and answers 0 even when the service reports a failure.
 TEST(GearMouse, ClickSendsOneGearToggleEachTime)
 {
-    LoadedModule module(geartest::LEVER_FILE);
+    LoadedModule module(gear_lever::MODULE_FILE);
     ASSERT_NE(module.handle(), nullptr);
     RecordingPanels panels;
     module.imports()->entry[0].panels = panels.table();

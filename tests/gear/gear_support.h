@@ -1,18 +1,18 @@
-// What the gear tests share: the two modules' files and icons, and a
-// stand-in for the host's service table that records what a module asks of it.
+// What the gear tests share: the two gauges' descriptions, the icon of a
+// loaded module, and a stand-in for the host's service table that records what
+// a module asks of it.
 #ifndef TESTS_GEAR_SUPPORT_H
 #define TESTS_GEAR_SUPPORT_H
 
 #include "gauge_records.h"
+#include "gear_lever/gear_lever_art.h"
+#include "gear_pos/gear_pos_lamp.h"
 #include "loaded_module.h"
 
 #include <string>
 #include <vector>
 
 namespace geartest {
-
-const char LEVER_FILE[] = "OrvikGear_LeverXXX.gau";
-const char POS_FILE[] = "OrvikGear_POS_Indicator.gau";
 
 // The icon over a module's face.
 inline ELEMENT_ICON *icon_of(const support::LoadedModule &module)
@@ -23,8 +23,8 @@ inline ELEMENT_ICON *icon_of(const support::LoadedModule &module)
 // One call of a host service, as the recording table saw it.
 struct ServiceCall {
     std::string service;
-    ELEMENT_HEADER *root;             // element-list services
-    UINT32 first, second;             // trigger_key_event: event and value; else the extra argument
+    ELEMENT_HEADER *root; // element-list services
+    UINT32 first, second; // trigger_key_event: event and value; else the extra argument
 };
 
 // A host service table that records every call and answers each with

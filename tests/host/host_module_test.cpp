@@ -1,5 +1,5 @@
-// The host against real modules: loading checks with one error per malformed
-// module, the drawn picture of the needle fixtures in both frame variants,
+// The host against real modules: the fixtures loaded and run through, the
+// drawn picture of the needle fixtures in both frame variants,
 // hit testing and the gear toggle on the icon fixture, and several panel
 // instances of one module.
 #include <gtest/gtest.h>
@@ -57,29 +57,10 @@ std::vector<UINT32> services(SINT32 first, SINT32 last)
 
 } // namespace
 
-TEST(HostModule, EachMalformedModuleGivesItsError)
+// Modules broken on purpose are refused as check finds them (tests/designer);
+// the well-formed fixtures run through without an error.
+TEST(HostModule, WellFormedFixturesRunThrough)
 {
-    struct Case {
-        const char *file;
-        const char *message;
-    } cases[] = {
-        { "no_such_module.gau", "cannot be loaded as a module" },
-        { "malformed_plain.dll", "not a gauge module: it exports no Linkage record" },
-        { "malformed_module_id.dll", "module id 0x12, expected 0x13" },
-        { "malformed_module_version.dll", "module version 0x700, expected 0x800" },
-        { "malformed_header_version.dll", "gauge header version 799, expected 800" },
-        { "malformed_truncated_bitmap.dll", "bitmap 0x1100: bitmap pixels truncated" },
-        { "malformed_bitmap_depth.dll", "bitmap 0x100: bitmap depth 16 bits is not supported" },
-        { "malformed_missing_bitmap.dll", "bitmap 0x1100: is missing" },
-        { "malformed_token.dll", "element 0x1100: bound to unknown variable token 9999" },
-        { "malformed_callback.dll", "element 0x1200: value callback: not an FSAPI routine, stack off by -4 bytes" },
-    };
-    for (const Case &c : cases) {
-        const std::string error = error_running(c.file);
-        EXPECT_EQ(error.rfind(std::string(c.file) + ": ", 0), 0u) << error;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.file << " gave: " << error;
-    }
-    // The well-formed fixtures run through without one.
     for (const char *file : { "fixture_forwarding.gau", "fixture_host_default.gau", "fixture_icon.gau" })
         EXPECT_EQ(error_running(file), "") << file;
 }

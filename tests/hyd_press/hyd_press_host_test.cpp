@@ -2,8 +2,9 @@
 // drives it: the needle drawn on the printed long ticks at each thousand psi,
 // held on the end ticks outside the range, and the same picture whether or
 // not the sound companion library can be found.
+#include "bearings.h"
 #include "chimebox_place.h"
-#include "hyd_dial.h"
+#include "hyd_press/hyd_press_dial.h"
 #include "panelhost.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,29 @@
 
 namespace {
 
+using namespace hyd_press;
+using support::bearing_gap;
+using support::RADIANS_PER_DEGREE;
+
 constexpr FLOAT64 INF = std::numeric_limits<FLOAT64>::infinity();
 using panelhost::RGB_MASK;
 
-double radius(int x, int y) { return std::hypot(x - hyd::PIVOT.x, y - hyd::PIVOT.y); }
+double radius(int x, int y) { return std::hypot(x - PIVOT.x, y - PIVOT.y); }
 bool bright(uint32_t pixel) { return (pixel & 0xFF) >= 0x80; }
+
+// On the unmarked arc between the 4 and the 0 tick, more than margin degrees from either.
+bool in_unmarked_arc(double bearing, double margin)
+{
+    return support::in_arc(bearing, UNMARKED_FROM + margin, UNMARKED_TO - margin);
+}
 
 // One panel instance showing a pressure, given in pounds per square foot.
 struct Shown {
-    explicit Shown(FLOAT64 psf) : module(hyd::MODULE_FILE), gauge(module, (sim.set(HYDRAULIC_PRESSURE, psf), sim))
+    explicit Shown(FLOAT64 psf) : module(MODULE_FILE), gauge(module, (sim.set(HYDRAULIC_PRESSURE, psf), sim))
     {
         gauge.update();
         picture = gauge.draw();
-        face = panelhost::load_bitmap(module.handle(), hyd::FACE_ID);
+        face = panelhost::load_bitmap(module.handle(), FACE.id);
     }
 
     // Where the needle covers the face: the pixels the drawing changed.
@@ -39,12 +50,12 @@ struct Shown {
     double shaft_off_line(double bearing) const
     {
         const double inner = 12.0, outer = 31.0;
-        const double ux = std::sin(bearing * hyd::RADIANS_PER_DEGREE), uy = -std::cos(bearing * hyd::RADIANS_PER_DEGREE);
+        const double ux = std::sin(bearing * RADIANS_PER_DEGREE), uy = -std::cos(bearing * RADIANS_PER_DEGREE);
         double sx = 0, sy = 0, weight = 0;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x) {
                 const double added = double(picture.at(x, y) & 0xFF) - double(face.at(x, y) & 0xFF);
-                const double dx = x - hyd::PIVOT.x, dy = y - hyd::PIVOT.y;
+                const double dx = x - PIVOT.x, dy = y - PIVOT.y;
                 if (radius(x, y) < inner || radius(x, y) > outer || added <= 0 || dx * ux + dy * uy <= 0)
                     continue;
                 sx += added * dx;
@@ -67,14 +78,14 @@ TEST(HydPressHost, NeedleLiesOnTheLongTickOfEachThousand)
 {
     for (int thousands = 0; thousands <= 4; ++thousands) {
         SCOPED_TRACE(thousands);
-        Shown shown(thousands * hyd::PSF_PER_THOUSAND_PSI);
-        const double tick = hyd::LONG_TICK_BEARING[2 * thousands];
+        Shown shown(thousands * PSF_PER_THOUSAND_PSI);
+        const double tick = LONG_TICK_BEARING[2 * thousands];
         EXPECT_EQ(shown.gauge.displayed_value(), FLOAT64(thousands));
-        EXPECT_LT(hyd::bearing_gap(shown.gauge.needle_degrees(), tick), 1.0);
+        EXPECT_LT(bearing_gap(shown.gauge.needle_degrees(), tick), 1.0);
         EXPECT_LT(shown.shaft_off_line(tick), 1.0) << "the drawn needle is off its tick";
-        for (int r = 20; r <= 79; ++r) {
-            const int x = int(std::lround(hyd::PIVOT.x + r * std::sin(tick * hyd::RADIANS_PER_DEGREE)));
-            const int y = int(std::lround(hyd::PIVOT.y - r * std::cos(tick * hyd::RADIANS_PER_DEGREE)));
+        for (int r = 20; r <= TICK_OUTER_R - 1; ++r) {
+            const int x = int(std::lround(PIVOT.x + r * std::sin(tick * RADIANS_PER_DEGREE)));
+            const int y = int(std::lround(PIVOT.y - r * std::cos(tick * RADIANS_PER_DEGREE)));
             EXPECT_TRUE(bright(shown.picture.at(x, y))) << "gap between needle and tick at radius " << r;
         }
     }
@@ -85,13 +96,13 @@ TEST(HydPressHost, NeedleLiesOnTheLongTickOfEachThousand)
 // on the 0 tick, and never across the unmarked arc between them.
 TEST(HydPressHost, OutOfRangeRestsOnTheEndTicks)
 {
-    const double zero_tick = hyd::LONG_TICK_BEARING[0], four_tick = hyd::LONG_TICK_BEARING[hyd::LONG_TICKS - 1];
+    const double zero_tick = LONG_TICK_BEARING[0], four_tick = LONG_TICK_BEARING[LONG_TICKS - 1];
     const struct {
         FLOAT64 psf;
         double tick;
     } cases[] = {
-        { 4 * hyd::PSF_PER_THOUSAND_PSI + 1, four_tick },
-        { 10 * hyd::PSF_PER_THOUSAND_PSI, four_tick },
+        { 4 * PSF_PER_THOUSAND_PSI + 1, four_tick },
+        { 10 * PSF_PER_THOUSAND_PSI, four_tick },
         { INF, four_tick },
         { -1.0, zero_tick },
         { -INF, zero_tick },
@@ -100,14 +111,14 @@ TEST(HydPressHost, OutOfRangeRestsOnTheEndTicks)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.psf);
         Shown shown(c.psf);
-        EXPECT_LT(hyd::bearing_gap(shown.gauge.needle_degrees(), c.tick), 1.0);
+        EXPECT_LT(bearing_gap(shown.gauge.needle_degrees(), c.tick), 1.0);
         EXPECT_LT(shown.shaft_off_line(c.tick), 1.0);
         // Beyond the hub the needle is at most 6 degrees wide.
         int in_arc = 0;
         for (int y = 0; y < shown.picture.height; ++y)
             for (int x = 0; x < shown.picture.width; ++x)
                 if (radius(x, y) >= 45 && shown.needle_at(x, y) &&
-                    hyd::in_unmarked_arc(panelhost::bearing(hyd::PIVOT, { x, y }), 7.0))
+                    in_unmarked_arc(support::bearing_of(PIVOT.x, PIVOT.y, x, y), 7.0))
                     ++in_arc;
         EXPECT_EQ(in_arc, 0) << "needle drawn in the unmarked arc";
     }
@@ -117,13 +128,13 @@ TEST(HydPressHost, OutOfRangeRestsOnTheEndTicks)
 TEST(HydPressHost, SweepNeverCrossesTheUnmarkedArc)
 {
     panelhost::Simulator sim;
-    panelhost::Module module(hyd::MODULE_FILE);
+    panelhost::Module module(MODULE_FILE);
     panelhost::Gauge gauge(module, sim);
     const double step = 0.01;
-    for (double v = -0.5; v <= hyd::MAX_VALUE + 0.5; v += step) {
-        sim.set(HYDRAULIC_PRESSURE, v * hyd::PSF_PER_THOUSAND_PSI);
+    for (double v = VALUE_MIN - 0.5; v <= VALUE_MAX + 0.5; v += step) {
+        sim.set(HYDRAULIC_PRESSURE, v * PSF_PER_THOUSAND_PSI);
         gauge.update();
-        EXPECT_FALSE(hyd::in_unmarked_arc(gauge.needle_degrees(), 0.5)) << v << " thousand psi";
+        EXPECT_FALSE(in_unmarked_arc(gauge.needle_degrees(), 0.5)) << v << " thousand psi";
     }
 }
 
@@ -131,7 +142,7 @@ TEST(HydPressHost, SweepNeverCrossesTheUnmarkedArc)
 // found beside the host, and the gauge draws the same either way.
 TEST(HydPressHost, DrawsTheSameWithAndWithoutChimebox)
 {
-    const FLOAT64 psf = 2.7 * hyd::PSF_PER_THOUSAND_PSI;
+    const FLOAT64 psf = 2.7 * PSF_PER_THOUSAND_PSI;
     ASSERT_FALSE(chimebox::loaded());
     ASSERT_FALSE(chimebox::exists(chimebox::program_dir() + "\\" + chimebox::FILE_NAME));
 

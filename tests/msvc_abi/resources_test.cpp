@@ -4,6 +4,8 @@
 // and nothing else.
 #include <windows.h>
 
+#include "panel_gauges.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -109,10 +111,8 @@ std::string joined(const std::vector<std::string> &lines)
     return text;
 }
 
-const char *const MODULES[] = {
-    "VellorOrvik_Airspeed", "OrvikGear_LeverXXX", "OrvikGear_POS_Indicator", "jorm_hydr",
-    "fixture_forwarding", "fixture_host_default",
-};
+// The panel's gauges, and the frame tests' two fixtures.
+const char *const MODULES[] = { PANEL_GAUGE_FILES, "fixture_forwarding.gau", "fixture_host_default.gau" };
 
 const std::string RT_BITMAP_ID = id_text(RT_BITMAP);
 const std::string RT_VERSION_ID = id_text(RT_VERSION);
@@ -124,8 +124,8 @@ class BothBuilds : public ::testing::TestWithParam<const char *> {};
 TEST_P(BothBuilds, CarryTheSameResources)
 {
     const std::string name = GetParam();
-    const Resources mingw = resources_of(".\\" + name + ".gau");
-    const Resources msvc_abi = resources_of(std::string(MSVC_ABI_FROM_BIN) + "\\" + name + ".gau");
+    const Resources mingw = resources_of(".\\" + name);
+    const Resources msvc_abi = resources_of(std::string(MSVC_ABI_FROM_BIN) + "\\" + name);
 
     // Only what the simulator reads, and at least a version and a bitmap, so
     // that an empty walk of both cannot pass.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The panel host on both builds of each gauge, MinGW's and MSVC's ABI: each
-# command must print the same lines and draw the same picture, byte for byte.
+# The panel host on both builds of each gauge, MinGW's and MSVC's ABI: the
+# same records, and each command must print the same lines and draw the same
+# picture, byte for byte.
 # Usage: same_pictures.sh PANELHOST.EXE MINGW_MODULE_DIR MSVC_ABI_MODULE_DIR
 set -euo pipefail
 exe=$(realpath "$1")
@@ -27,6 +28,23 @@ cases=(
 )
 
 failed=0
+# Every record the host reads, field by field, pointers as the records they
+# point to: the same listing from both builds.
+# The panel's gauges from the build's list, and the frame tests' two fixtures.
+panel=$(sed 's/\.gau$//' "$(dirname "$mingw")/panel_gauges.txt")
+for gauge in $panel fixture_forwarding fixture_host_default; do
+  for flavour in mingw msvc_abi; do
+    dir=${!flavour}
+    wine "$exe" records "$(windows_path "$dir/$gauge.gau")" > "$flavour.txt" 2>&1 || { echo "FAIL $flavour: records $gauge"; cat "$flavour.txt"; failed=1; }
+  done
+  if cmp -s mingw.txt msvc_abi.txt; then
+    echo "same records $gauge ($(grep -c . mingw.txt) lines)"
+  else
+    echo "FAIL $gauge: the builds hand the host different records"; diff mingw.txt msvc_abi.txt || true
+    failed=1
+  fi
+done
+
 for c in "${cases[@]}"; do
   read -r gauge command rest <<< "$c"
   for flavour in mingw msvc_abi; do

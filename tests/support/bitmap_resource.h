@@ -5,11 +5,14 @@
 #ifndef TESTS_SUPPORT_BITMAP_RESOURCE_H
 #define TESTS_SUPPORT_BITMAP_RESOURCE_H
 
+#include "gauge_geometry.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace support {
@@ -64,6 +67,45 @@ inline void expect_plain_bitmap(const RawBitmap &raw, LONG width, LONG height, W
     EXPECT_EQ(h.biPlanes, 1);
     EXPECT_EQ(h.biBitCount, bits);
     EXPECT_EQ(h.biCompression, DWORD(BI_RGB));
+}
+
+inline BOOL CALLBACK add_bitmap_id(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids)
+{
+    if (IS_INTRESOURCE(name))
+        reinterpret_cast<std::set<UINT32> *>(ids)->insert(UINT32(reinterpret_cast<uintptr_t>(name)));
+    return TRUE;
+}
+
+// The ids of every bitmap resource the module carries.
+inline std::set<UINT32> bitmap_ids(HMODULE module)
+{
+    std::set<UINT32> ids;
+    EnumResourceNamesA(module, RT_BITMAP, add_bitmap_id, reinterpret_cast<LONG_PTR>(&ids));
+    return ids;
+}
+
+// A bitmap of a gauge's description as the module stores it: under the one
+// language given, a plain bitmap of the described size and depth at the
+// artwork's 2834 pixels per metre (72 per inch), with a full colour table when
+// it has 8 bits and none otherwise, and not a byte more than header, table and
+// rows.
+inline void expect_stored_bitmap(HMODULE module, const gauge::Bitmap &bitmap, LANGID language)
+{
+    SCOPED_TRACE(::testing::Message() << bitmap.file << " (bitmap " << bitmap.id << ")");
+    EXPECT_EQ(bitmap_languages(module, bitmap.id), std::vector<LANGID>{ language });
+    const RawBitmap raw = raw_bitmap(module, bitmap.id, language);
+    expect_plain_bitmap(raw, bitmap.width, bitmap.height, WORD(bitmap.bits));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const BITMAPINFOHEADER &h = raw.info();
+    const DWORD expected_colours = bitmap.bits <= 8 ? 1u << bitmap.bits : 0u;
+    const DWORD colours = expected_colours && !h.biClrUsed ? 1u << bitmap.bits : h.biClrUsed;
+    EXPECT_EQ(colours, expected_colours);
+    EXPECT_EQ(h.biXPelsPerMeter, 2834);
+    EXPECT_EQ(h.biYPelsPerMeter, 2834);
+    const DWORD row = (DWORD(bitmap.width) * DWORD(bitmap.bits) / 8 + 3) & ~3u;
+    EXPECT_EQ(raw.size, h.biSize + colours * sizeof(RGBQUAD) + row * DWORD(bitmap.height))
+        << "stray bytes after the rows";
 }
 
 } // namespace support

@@ -11,6 +11,8 @@ its records hold them; the modules the tests load sit there, one per process."""
 import struct
 
 SECTION_CODE = 0x00000020
+SECTION_INITIALISED = 0x00000040
+SECTION_READ = 0x40000000
 SECTION_EXECUTE = 0x20000000
 SECTION_WRITE = 0x80000000
 
@@ -146,6 +148,29 @@ class GaugeImage:
     def set_section_flags(self, section, flags):
         struct.pack_into("<I", self.data, section.at + 36, flags)
         section.flags = flags
+
+    def add_section(self, name, raw, virtual_size, flags):
+        """A section of our own after the others: raw as its file data, and
+        zero-filled by the loader up to virtual_size. Returns its address."""
+        nt = self.file_u32(0x3C)
+        last = max(self.sections, key=lambda s: s.rva)
+        file_align, section_align = self.file_u32(self.optional_at + 36), self.file_u32(self.optional_at + 32)
+        headers_size = self.file_u32(self.optional_at + 60)
+        at = self.sections[-1].at + 40
+        if at + 40 > headers_size or any(self.data[at:at + 40]):
+            raise ValueError("the section table has no room for another section")
+        if last.raw_at + last.raw_size != len(self.data):
+            raise ValueError("the file carries data after its last section")
+        rva = (last.rva + last.virtual_size + section_align - 1) // section_align * section_align
+        raw_size = (len(raw) + file_align - 1) // file_align * file_align
+        struct.pack_into("<8sIIIIIIHHI", self.data, at, name.encode("ascii"), virtual_size, rva, raw_size,
+                         len(self.data), 0, 0, 0, 0, flags)
+        self.data += raw + bytes(raw_size - len(raw))
+        struct.pack_into("<H", self.data, nt + 6, len(self.sections) + 1)
+        self.image_size = (rva + virtual_size + section_align - 1) // section_align * section_align
+        struct.pack_into("<I", self.data, self.optional_at + 56, self.image_size)
+        self.sections.append(Section(self, at))
+        return self.base + rva
 
     def scratch(self, size):
         """Room for records of our own at the end of .data, inside the bytes

@@ -11,7 +11,7 @@ namespace support {
 
 class LoadedModule {
 public:
-    explicit LoadedModule(const std::string &file) : handle_(LoadLibraryA(file.c_str())) {}
+    explicit LoadedModule(const std::string &file) : handle_(LoadLibraryA(file.c_str())) { }
     ~LoadedModule()
     {
         if (handle_)
@@ -21,14 +21,8 @@ public:
     LoadedModule &operator=(const LoadedModule &) = delete;
 
     HMODULE handle() const { return handle_; }
-    MODULE_LINKAGE *linkage() const
-    {
-        return reinterpret_cast<MODULE_LINKAGE *>(GetProcAddress(handle_, "Linkage"));
-    }
-    MODULE_IMPORT *imports() const
-    {
-        return reinterpret_cast<MODULE_IMPORT *>(GetProcAddress(handle_, "ImportTable"));
-    }
+    MODULE_LINKAGE *linkage() const { return reinterpret_cast<MODULE_LINKAGE *>(GetProcAddress(handle_, "Linkage")); }
+    MODULE_IMPORT *imports() const { return reinterpret_cast<MODULE_IMPORT *>(GetProcAddress(handle_, "ImportTable")); }
     GAUGEHDR *header() const { return linkage()->gauge_table[0]; }
     ELEMENT_HEADER *root() const { return *header()->elements_list; }
     ELEMENT_HEADER *dynamic_element() const { return root()->next_element[0]; }

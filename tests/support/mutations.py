@@ -10,7 +10,8 @@ import struct
 
 from gauge_image import (ELEMENT_GAUGE, ELEMENT_POSITION, HEADER_CALLBACK, HEADER_ELEMENTS_LIST, HEADER_SIZE,
                          ICON_SWITCH, LINKAGE_GAUGE_TABLE, LINKAGE_MODULE_INIT, MOUSE_BOX, MOUSE_FUNCTION,
-                         NEEDLE_SIZE, RESOURCE_VERSION, SECTION_WRITE, SOURCE_TOKEN, VALUE_CALLBACK)
+                         NEEDLE_SIZE, RESOURCE_BITMAP, RESOURCE_VERSION, SECTION_INITIALISED,
+                         SECTION_READ, SECTION_WRITE, SOURCE_TOKEN, VALUE_CALLBACK)
 
 INT32_MAX = 2**31 - 1
 
@@ -71,6 +72,19 @@ def version_length_byte(m):
     """One byte of the version resource's own length: its first block no longer fits."""
     r = m.resource(RESOURCE_VERSION)
     m.flip_byte(m.offset(m.base + r.data_rva) + 1, 0x7F)
+
+
+def bitmaps_share_huge(m):
+    """Every bitmap's data entry names one 4096x4096 picture, whose pixels the
+    loader fills with zeros in a section of their own: a small file whose
+    bitmaps hold far more pixels than the host keeps for a module."""
+    side = 4096
+    header = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 8, 0, 0, 0, 0, 0, 0) + bytes(256 * 4)
+    size = len(header) + side * side
+    picture = m.add_section(".pixels", header, size, SECTION_READ | SECTION_INITIALISED)
+    for r in m.resources:
+        if r.type == RESOURCE_BITMAP:
+            struct.pack_into("<II", m.data, r.entry_at, picture - m.base, size)
 
 
 def resource_directory_byte(m, k):

@@ -16,15 +16,9 @@ void colour_stop(cairo_pattern_t *pattern, double offset, Rgb c, double alpha)
     cairo_pattern_add_color_stop_rgba(pattern, offset, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
 }
 
-double bearing_x(double cx, double r, double bearing_deg)
-{
-    return cx + r * std::sin(bearing_deg * M_PI / 180.0);
-}
+double bearing_x(double cx, double r, double bearing_deg) { return cx + r * std::sin(bearing_deg * M_PI / 180.0); }
 
-double bearing_y(double cy, double r, double bearing_deg)
-{
-    return cy - r * std::cos(bearing_deg * M_PI / 180.0);
-}
+double bearing_y(double cy, double r, double bearing_deg) { return cy - r * std::cos(bearing_deg * M_PI / 180.0); }
 
 Picture paint(int width, int height, const std::function<void(cairo_t *)> &draw)
 {
@@ -192,12 +186,12 @@ static std::vector<uint8_t> bmp(const Picture &p, int bits, const std::vector<Rg
     put32(b, offset + image_bytes);
     put32(b, 0);
     put32(b, offset);
-    put32(b, 40);                     // BITMAPINFOHEADER
+    put32(b, 40); // BITMAPINFOHEADER
     put32(b, uint32_t(p.width));
-    put32(b, uint32_t(p.height));     // positive: rows bottom up
-    put16(b, 1);                      // planes
+    put32(b, uint32_t(p.height)); // positive: rows bottom up
+    put16(b, 1);                  // planes
     put16(b, uint32_t(bits));
-    put32(b, 0);                      // BI_RGB
+    put32(b, 0); // BI_RGB
     put32(b, image_bytes);
     put32(b, uint32_t(ppm));
     put32(b, uint32_t(ppm));
@@ -247,9 +241,34 @@ std::vector<Artwork> &registry()
     return all;
 }
 
-Register::Register(std::string path, std::function<std::vector<uint8_t>()> make)
+static uint32_t get32(const std::vector<uint8_t> &b, size_t at)
 {
-    registry().push_back({ std::move(path), std::move(make) });
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+std::string &project_root()
+{
+    static std::string root = ".";
+    return root;
+}
+
+Register::Register(const char *path, std::function<std::vector<uint8_t>()> make)
+{
+    registry().push_back({ path, std::move(make) });
+}
+
+Register::Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make)
+{
+    std::string path = std::string(folder) + "/" + bitmap.file;
+    registry().push_back({ path, [path, bitmap, make = std::move(make)] {
+                              std::vector<uint8_t> bytes = make();
+                              // File header, then BITMAPINFOHEADER: width at 18, height at 22, bits at 28.
+                              if (bytes.size() < 30 || get32(bytes, 18) != uint32_t(bitmap.width) ||
+                                  get32(bytes, 22) != uint32_t(bitmap.height) ||
+                                  (get32(bytes, 28) & 0xFFFF) != uint32_t(bitmap.bits))
+                                  throw std::runtime_error(path + ": not the size and depth its description gives");
+                              return bytes;
+                          } });
 }
 
 } // namespace art

@@ -5,6 +5,8 @@
 #ifndef ARTGEN_ARTKIT_H
 #define ARTGEN_ARTKIT_H
 
+#include "gauge_geometry.h"
+
 #include <cairo.h>
 
 #include <cstdint>
@@ -62,7 +64,7 @@ void screw_head(cairo_t *cr, double cx, double cy, double diameter, double slot_
 // Text in the current source colour, laid out from its ink (the drawn pixels),
 // not from the font's advance box, so that it lands where a picture says.
 struct Font {
-    const char *family;               // e.g. "DejaVu Sans", "DejaVu Sans Condensed"
+    const char *family; // e.g. "DejaVu Sans", "DejaVu Sans Condensed"
     bool bold;
 };
 // Width and height of the ink of text drawn ink_height tall.
@@ -80,8 +82,17 @@ struct Artwork {
     std::function<std::vector<uint8_t>()> make;
 };
 std::vector<Artwork> &registry();
+// The project's root, as artgen was given it; a picture drawn from one of the
+// project's files (an example panel from its layout) reads it from there.
+std::string &project_root();
 struct Register {
-    Register(std::string path, std::function<std::vector<uint8_t>()> make);
+    // A picture no description sizes (an example panel's background), at its
+    // path from the project's root.
+    Register(const char *path, std::function<std::vector<uint8_t>()> make);
+    // A described bitmap, into its folder (from the project's root: the
+    // gauge's "gauges/<gauge>", or a fixture's); making it fails unless the
+    // bytes are a BMP of the described size and depth.
+    Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make);
 };
 
 } // namespace art

@@ -1,101 +1,67 @@
 // Artwork of the landing-gear lever: the empty gate (face) and the yellow
-// knob up and down (icon images), 54 x 101. Columns and rows count pixels
-// from the top-left corner; a box given as first..last pixel is drawn as the
-// cairo rectangle from first to last + 1, so every straight edge is crisp.
+// knob up and down (icon images), drawn from the lever's description
+// (gauges/gear_lever/gear_lever_art.h). A box given as first..last pixel is
+// drawn as the cairo rectangle from first to last + 1, so every straight edge
+// is crisp.
 #include "artkit.h"
+
+#include "gear_lever/gear_lever_art.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int WIDTH = 54;
-constexpr int HEIGHT = 101;
+using gauge::Rect;
+using namespace gear_lever;
 
-// The gate: a vertical slot, columns 12..34 and rows 18..77. With the lever
-// down its outline starts one column further left and one row lower.
-struct Box {
-    int left, top, right, bottom;     // first and last column and row, inclusive
-};
-constexpr Box GATE = { 12, 18, 34, 77 };
-constexpr Box GATE_DOWN = { 11, 19, 34, 77 };
-
-// Gate tones, near-black blue-greys: a three-pixel rim, lit from the top
-// left, around a dark interior. Nothing on the face exceeds 2A in any channel.
+// Gate tones: rim rings lit on their top and left edges, the outline and the
+// interior's shadow under the rim's top edge.
 constexpr art::Rgb GATE_OUTLINE = art::hex(0x141417);
 constexpr art::Rgb GATE_RIM_LIT[2] = { art::hex(0x29292A), art::hex(0x202024) };
 constexpr art::Rgb GATE_RIM_SHADE[2] = { art::hex(0x1C1C20), art::hex(0x18181B) };
-constexpr art::Rgb GATE_INTERIOR = art::hex(0x0F0F12);
-constexpr art::Rgb GATE_INTERIOR_SHADOW = art::hex(0x0B0B0E);   // under the rim's top edge
-constexpr int GATE_RIM = 3;
+constexpr art::Rgb GATE_INTERIOR_SHADOW = art::hex(0x0B0B0E);
 
-// With the lever down, the uncovered upper slot shows its lighter inside,
-// brightening towards the knob, with a pale gleam just above the knob's right
-// (softened on its left by a dimmer column).
-constexpr art::Rgb SLOT_TOP = art::hex(0x212129);
-constexpr art::Rgb SLOT_BOTTOM = art::hex(0x52525A);
-constexpr Box GLEAM = { 30, 36, 32, 37 };
-constexpr art::Rgb GLEAM_COLOUR = art::hex(0xB5BDB2);
+// The gleam is softened on its left by a dimmer column.
 constexpr art::Rgb GLEAM_EDGE = art::hex(0x8E948C);
 
-// The knob: columns 12..34, 52 rows of body from its top row, then one row of
-// outline; rounded at the bottom. Pure yellow throughout (blue 0).
-constexpr int KNOB_LEFT = 12;
-constexpr int KNOB_RIGHT = 34;
-constexpr int KNOB_TOP_UP = 26;
-constexpr int KNOB_TOP_DOWN = 38;     // the same knob twelve rows lower
-constexpr int KNOB_BODY_ROWS = 52;
-constexpr double KNOB_CORNER = 6.0;   // radius of the rounded bottom corners
-constexpr art::Rgb KNOB = art::hex(0xBDB600);
-constexpr art::Rgb KNOB_HIGHLIGHT = art::hex(0xE0D900);
-constexpr art::Rgb KNOB_FLANK = art::hex(0x8E8900);   // the cylinder's turned-away sides
-constexpr art::Rgb KNOB_LOW = art::hex(0x545100);     // along the lower edge
-constexpr art::Rgb KNOB_OUTLINE = art::hex(0x413F00);
+// The knob's cylinder: its turned-away sides, and the shade along its lower edge.
+constexpr art::Rgb KNOB_FLANK = art::hex(0x8E8900);
+constexpr art::Rgb KNOB_LOW = art::hex(0x545100);
 
-// The darker patch on the row above the knob's top edge, where the lever's
-// shaft enters it; its centre pixel is rust-brown.
-constexpr int PATCH_CENTRE = 24;
-constexpr art::Rgb PATCH[4] = {       // from the centre outwards
-    art::hex(0x7E390B), art::hex(0x70400B), art::hex(0x64420A), art::hex(0x4A3C08),
-};
-
-void fill_box(cairo_t *cr, Box b, art::Rgb c)
+void fill_box(cairo_t *cr, Rect b, art::Rgb c)
 {
     art::set_colour(cr, c);
     cairo_rectangle(cr, b.left, b.top, b.right + 1 - b.left, b.bottom + 1 - b.top);
     cairo_fill(cr);
 }
 
-Box inset(Box b, int k)
-{
-    return { b.left + k, b.top + k, b.right - k, b.bottom - k };
-}
+Rect inset(Rect b, int k) { return { b.left + k, b.top + k, b.right - k, b.bottom - k }; }
 
 // The gate with its rim; `lit` gives the lighter inside of the lever-down picture.
-void draw_gate(cairo_t *cr, Box gate, bool lit)
+void draw_gate(cairo_t *cr, Rect gate, bool lit)
 {
     fill_box(cr, gate, GATE_OUTLINE);
     for (int k = 0; k < GATE_RIM - 1; ++k) {
-        const Box ring = inset(gate, k + 1);
+        const Rect ring = inset(gate, k + 1);
         fill_box(cr, ring, GATE_RIM_SHADE[k]);
         fill_box(cr, { ring.left, ring.top, ring.right - 1, ring.top }, GATE_RIM_LIT[k]);
         fill_box(cr, { ring.left, ring.top, ring.left, ring.bottom - 1 }, GATE_RIM_LIT[k]);
     }
-    const Box inside = inset(gate, GATE_RIM);
+    const Rect inside = inset(gate, GATE_RIM);
     if (!lit) {
-        fill_box(cr, inside, GATE_INTERIOR);
+        fill_box(cr, inside, art::hex(GATE_INTERIOR));
         fill_box(cr, { inside.left, inside.top, inside.right, inside.top }, GATE_INTERIOR_SHADOW);
         return;
     }
     cairo_pattern_t *light = cairo_pattern_create_linear(0, inside.top, 0, KNOB_TOP_DOWN);
-    cairo_pattern_add_color_stop_rgb(light, 0, SLOT_TOP.r / 255.0, SLOT_TOP.g / 255.0, SLOT_TOP.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(light, 1, SLOT_BOTTOM.r / 255.0, SLOT_BOTTOM.g / 255.0,
-                                     SLOT_BOTTOM.b / 255.0);
+    art::colour_stop(light, 0, art::hex(SLOT_TOP));
+    art::colour_stop(light, 1, art::hex(SLOT_BOTTOM));
     cairo_set_source(cr, light);
     cairo_rectangle(cr, inside.left, inside.top, inside.right + 1 - inside.left, inside.bottom + 1 - inside.top);
     cairo_fill(cr);
     cairo_pattern_destroy(light);
     fill_box(cr, { GLEAM.left - 1, GLEAM.top, GLEAM.left - 1, GLEAM.bottom }, GLEAM_EDGE);
-    fill_box(cr, GLEAM, GLEAM_COLOUR);
+    fill_box(cr, GLEAM, art::hex(GLEAM_COLOUR));
 }
 
 // Outline of the knob from its top row: square top, rounded bottom corners;
@@ -127,7 +93,7 @@ void draw_knob(cairo_t *cr, int top, int last_row)
 
     // Outline, then the body one pixel inside it on the sides and bottom.
     knob_path(cr, top, 0.0);
-    art::set_colour(cr, KNOB_OUTLINE);
+    art::set_colour(cr, art::hex(KNOB_OUTLINE));
     cairo_fill(cr);
     knob_path(cr, top, 1.0);
     cairo_clip(cr);
@@ -136,10 +102,10 @@ void draw_knob(cairo_t *cr, int top, int last_row)
     const double l = KNOB_LEFT, r = KNOB_RIGHT + 1;
     cairo_pattern_t *across = cairo_pattern_create_linear(l, 0, r, 0);
     add_stop(across, 0.0, KNOB_FLANK);
-    add_stop(across, 2.0 / 23, KNOB_HIGHLIGHT);
-    add_stop(across, 5.0 / 23, KNOB_HIGHLIGHT);
-    add_stop(across, 7.0 / 23, KNOB);
-    add_stop(across, 18.0 / 23, KNOB);
+    add_stop(across, 2.0 / 23, art::hex(KNOB_HIGHLIGHT));
+    add_stop(across, 5.0 / 23, art::hex(KNOB_HIGHLIGHT));
+    add_stop(across, 7.0 / 23, art::hex(KNOB));
+    add_stop(across, 18.0 / 23, art::hex(KNOB));
     add_stop(across, 1.0, KNOB_FLANK);
     cairo_set_source(cr, across);
     cairo_paint(cr);
@@ -158,8 +124,8 @@ void draw_knob(cairo_t *cr, int top, int last_row)
 
     // The patch on the row above the top edge.
     for (int d = 0; d < 4; ++d) {
-        fill_box(cr, { PATCH_CENTRE - d, top - 1, PATCH_CENTRE - d, top - 1 }, PATCH[d]);
-        fill_box(cr, { PATCH_CENTRE + d, top - 1, PATCH_CENTRE + d, top - 1 }, PATCH[d]);
+        fill_box(cr, { PATCH_CENTRE - d, top - 1, PATCH_CENTRE - d, top - 1 }, art::hex(PATCH[d]));
+        fill_box(cr, { PATCH_CENTRE + d, top - 1, PATCH_CENTRE + d, top - 1 }, art::hex(PATCH[d]));
     }
 }
 
@@ -186,10 +152,10 @@ art::Picture with_knob(bool down)
     return p;
 }
 
-const art::Register face("gauges/gear_lever/gear_lever_face.bmp", [] {
+const art::Register face("gauges/gear_lever", FACE, [] {
     return art::bmp24(art::paint(WIDTH, HEIGHT, [](cairo_t *cr) { draw_gate(cr, GATE, false); }));
 });
-const art::Register up("gauges/gear_lever/gear_lever_up.bmp", [] { return art::bmp24(with_knob(false)); });
-const art::Register down("gauges/gear_lever/gear_lever_down.bmp", [] { return art::bmp24(with_knob(true)); });
+const art::Register up("gauges/gear_lever", UP, [] { return art::bmp24(with_knob(false)); });
+const art::Register down("gauges/gear_lever", DOWN, [] { return art::bmp24(with_knob(true)); });
 
 } // namespace

@@ -1,24 +1,25 @@
-// Artwork of the gear position indicator: a round lamp 60 x 61 with a bar
-// lamp above three down-pointing arrow lamps. The face has every lamp dark;
-// the two icon images light the red bar (gear up) or the green arrows (gear
-// down) and are otherwise the face pixel for pixel. Lamps are pixel-exact:
-// each is a set of whole pixels with a one-pixel dark outline.
+// Artwork of the gear position indicator, drawn from its description
+// (gauges/gear_pos/gear_pos_lamp.h): a round lamp with a bar lamp above three
+// down-pointing arrow lamps. The face has every lamp dark; the two icon images
+// light the red bar (gear up) or the green arrows (gear down) and are
+// otherwise the face pixel for pixel. Lamps are pixel-exact: each is a set of
+// whole pixels with a one-pixel dark outline.
 #include "artkit.h"
+
+#include "gear_pos/gear_pos_lamp.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
 
-constexpr int WIDTH = 60;
-constexpr int HEIGHT = 61;
+using namespace gear_pos;
 
-// The instrument: centred on pixel (29.5, 29.5), that is cairo point (30, 30).
-constexpr double CENTRE = 30.0;
+// The instrument about the cairo point at the middle of its centre pixel.
+constexpr double MIDDLE = CENTRE + 0.5;
 constexpr double EDGE_RADIUS = 29.6;  // the dark edge that fades into the surround
 constexpr double BEZEL_RADIUS = 28.7; // outer slope of the rim, lit from the top left
 constexpr double BEZEL_FOLD = 26.0;   // where the rim turns down towards the face
-constexpr double FACE_RADIUS = 23.0;
 constexpr double FACE_LIP = 0.6;      // dark line between rim and face
 
 constexpr art::Rgb EDGE = art::hex(0x242428);
@@ -26,15 +27,6 @@ constexpr art::Rgb RIM_LIGHT = art::hex(0xBCBCC0);
 constexpr art::Rgb RIM_DARK = art::hex(0x4F4E54);
 constexpr art::Rgb RIM_INNER_LIGHT = art::hex(0xA4A4A9);
 constexpr art::Rgb RIM_INNER_DARK = art::hex(0x5F5E64);
-constexpr art::Rgb FACE_TOP = art::hex(0x807F87);
-constexpr art::Rgb FACE_BOTTOM = art::hex(0x7F7F87);
-
-// Lamp colours.
-constexpr art::Rgb UNLIT = art::hex(0x232323);
-constexpr art::Rgb RED = art::hex(0xE91818);
-constexpr art::Rgb GREEN = art::hex(0x18FF00);
-constexpr art::Rgb OUTLINE = art::hex(0x2C2C2C);         // along a straight side
-constexpr art::Rgb OUTLINE_CORNER = art::hex(0x343434);  // where the shape steps inwards
 
 // A lamp as whole pixels: per row, the first and last column it covers.
 struct Span {
@@ -42,29 +34,24 @@ struct Span {
 };
 using Lamp = std::vector<Span>;
 
-// The bar: 15 x 6 at columns 23..37, rows 11..16.
 Lamp bar()
 {
     Lamp lamp;
-    for (int row = 11; row <= 16; ++row)
-        lamp.push_back({ row, 23, 37 });
+    for (int row = BAR.top; row <= BAR.bottom; ++row)
+        lamp.push_back({ row, BAR.left, BAR.right });
     return lamp;
 }
 
-// An arrow 9 columns wide from column `left`, rows `top`..`bottom`: a 7-pixel
-// shaft, then a head that opens to 9 pixels and closes to a 3-pixel point.
-constexpr int HEAD_WIDTHS[] = { 9, 9, 7, 5, 3 };
-constexpr int HEAD_ROWS = sizeof HEAD_WIDTHS / sizeof HEAD_WIDTHS[0];
-constexpr int ARROW_WIDTH = 9;
-constexpr int SHAFT_WIDTH = 7;
+// An arrow filling its box: a shaft, then the head's rows, each row centred.
+constexpr int HEAD_ROWS = int(gauge::count_of(HEAD_WIDTHS));
 
-Lamp arrow(int left, int top, int bottom)
+Lamp arrow(gauge::Rect box)
 {
     Lamp lamp;
-    const int head_top = bottom + 1 - HEAD_ROWS;
-    for (int row = top; row <= bottom; ++row) {
+    const int head_top = box.bottom + 1 - HEAD_ROWS;
+    for (int row = box.top; row <= box.bottom; ++row) {
         const int w = row < head_top ? SHAFT_WIDTH : HEAD_WIDTHS[row - head_top];
-        const int first = left + (ARROW_WIDTH - w) / 2;
+        const int first = box.left + (box.width() - w) / 2;
         lamp.push_back({ row, first, first + w - 1 });
     }
     return lamp;
@@ -72,7 +59,10 @@ Lamp arrow(int left, int top, int bottom)
 
 std::vector<Lamp> arrows()
 {
-    return { arrow(12, 21, 38), arrow(26, 21, 34), arrow(40, 21, 38) };
+    std::vector<Lamp> lamps;
+    for (const gauge::Rect &box : ARROWS)
+        lamps.push_back(arrow(box));
+    return lamps;
 }
 
 bool covers(const Lamp &lamp, int x, int y)
@@ -92,16 +82,16 @@ void pixel(cairo_t *cr, int x, int y, art::Rgb c)
 
 // Outline pixels are those of the lamp that touch the outside, straight or
 // diagonally; the rest shows the lamp's colour.
-void draw_lamp(cairo_t *cr, const Lamp &lamp, art::Rgb colour)
+void draw_lamp(cairo_t *cr, const Lamp &lamp, gauge::Colour colour)
 {
     for (const Span &s : lamp) {
         for (int x = s.first; x <= s.last; ++x) {
             const int y = s.row;
             const bool side = !covers(lamp, x - 1, y) || !covers(lamp, x + 1, y) || !covers(lamp, x, y - 1) ||
-                              !covers(lamp, x, y + 1);
+                !covers(lamp, x, y + 1);
             const bool corner = !covers(lamp, x - 1, y - 1) || !covers(lamp, x + 1, y - 1) ||
-                                !covers(lamp, x - 1, y + 1) || !covers(lamp, x + 1, y + 1);
-            pixel(cr, x, y, side ? OUTLINE : corner ? OUTLINE_CORNER : colour);
+                !covers(lamp, x - 1, y + 1) || !covers(lamp, x + 1, y + 1);
+            pixel(cr, x, y, art::hex(side ? LAMP_OUTLINE : corner ? LAMP_OUTLINE_CORNER : colour));
         }
     }
 }
@@ -109,21 +99,21 @@ void draw_lamp(cairo_t *cr, const Lamp &lamp, art::Rgb colour)
 void circle(cairo_t *cr, double radius)
 {
     cairo_new_path(cr);
-    cairo_arc(cr, CENTRE, CENTRE, radius, 0, 2 * M_PI);
+    cairo_arc(cr, MIDDLE, MIDDLE, radius, 0, 2 * M_PI);
 }
 
 // A diagonal wash from the top left to the bottom right of the instrument.
 void diagonal(cairo_t *cr, art::Rgb top_left, art::Rgb bottom_right)
 {
     const double d = EDGE_RADIUS * 0.7071;
-    cairo_pattern_t *p = cairo_pattern_create_linear(CENTRE - d, CENTRE - d, CENTRE + d, CENTRE + d);
+    cairo_pattern_t *p = cairo_pattern_create_linear(MIDDLE - d, MIDDLE - d, MIDDLE + d, MIDDLE + d);
     cairo_pattern_add_color_stop_rgb(p, 0, top_left.r / 255.0, top_left.g / 255.0, top_left.b / 255.0);
     cairo_pattern_add_color_stop_rgb(p, 1, bottom_right.r / 255.0, bottom_right.g / 255.0, bottom_right.b / 255.0);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
 }
 
-void draw_instrument(cairo_t *cr, art::Rgb bar_colour, art::Rgb arrow_colour)
+void draw_instrument(cairo_t *cr, gauge::Colour bar_colour, gauge::Colour arrow_colour)
 {
     circle(cr, EDGE_RADIUS);
     art::set_colour(cr, EDGE);
@@ -139,9 +129,9 @@ void draw_instrument(cairo_t *cr, art::Rgb bar_colour, art::Rgb arrow_colour)
     cairo_fill(cr);
 
     circle(cr, FACE_RADIUS);
-    cairo_pattern_t *shade = cairo_pattern_create_linear(0, CENTRE - FACE_RADIUS, 0, CENTRE + FACE_RADIUS);
-    cairo_pattern_add_color_stop_rgb(shade, 0, FACE_TOP.r / 255.0, FACE_TOP.g / 255.0, FACE_TOP.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(shade, 1, FACE_BOTTOM.r / 255.0, FACE_BOTTOM.g / 255.0, FACE_BOTTOM.b / 255.0);
+    cairo_pattern_t *shade = cairo_pattern_create_linear(0, MIDDLE - FACE_RADIUS, 0, MIDDLE + FACE_RADIUS);
+    art::colour_stop(shade, 0, art::hex(FACE_TOP));
+    art::colour_stop(shade, 1, art::hex(FACE_BOTTOM));
     cairo_set_source(cr, shade);
     cairo_fill(cr);
     cairo_pattern_destroy(shade);
@@ -151,14 +141,13 @@ void draw_instrument(cairo_t *cr, art::Rgb bar_colour, art::Rgb arrow_colour)
         draw_lamp(cr, a, arrow_colour);
 }
 
-std::vector<uint8_t> instrument(art::Rgb bar_colour, art::Rgb arrow_colour)
+std::vector<uint8_t> instrument(gauge::Colour bar_colour, gauge::Colour arrow_colour)
 {
-    return art::bmp24(
-        art::paint(WIDTH, HEIGHT, [&](cairo_t *cr) { draw_instrument(cr, bar_colour, arrow_colour); }));
+    return art::bmp24(art::paint(WIDTH, HEIGHT, [&](cairo_t *cr) { draw_instrument(cr, bar_colour, arrow_colour); }));
 }
 
-const art::Register face("gauges/gear_pos/gear_pos_face.bmp", [] { return instrument(UNLIT, UNLIT); });
-const art::Register up("gauges/gear_pos/gear_pos_up.bmp", [] { return instrument(RED, UNLIT); });
-const art::Register down("gauges/gear_pos/gear_pos_down.bmp", [] { return instrument(UNLIT, GREEN); });
+const art::Register face("gauges/gear_pos", FACE, [] { return instrument(UNLIT, UNLIT); });
+const art::Register up("gauges/gear_pos", UP, [] { return instrument(RED, UNLIT); });
+const art::Register down("gauges/gear_pos", DOWN, [] { return instrument(UNLIT, GREEN); });
 
 } // namespace

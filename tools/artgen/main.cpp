@@ -16,6 +16,7 @@ int main(int argc, char **argv)
     }
     const bool write = std::strcmp(argv[1], "write") == 0;
     const std::string root = argv[2];
+    art::project_root() = root;
     int drift = 0;
     for (const art::Artwork &a : art::registry()) {
         const std::vector<uint8_t> bytes = a.make();

@@ -26,6 +26,7 @@ RECIPES = {
     "resource-directory.bitmap-huge": (LEVER, mu.bitmap_size_huge),
     "resource-directory.id-wide": (LAMP, mu.resource_id_wide),
     "resource-directory.version-size": (HYDRAULIC, mu.version_size_byte),
+    "bitmap-total.shared-huge": (LAMP, mu.bitmaps_share_huge),
     "version-resource.length": (HYDRAULIC, mu.version_length_byte),
     "record-placement.root-unmapped": (LAMP, mu.root_unmapped),
     "record-placement.element-list-code": (AIRSPEED, mu.element_list_into_code),
@@ -39,13 +40,13 @@ RECIPES = {
     "module-fault.module-init": (LAMP, lambda m: mu.code_at(m, mu.module_init, mu.ILLEGAL_INSTRUCTION)),
     "module-fault.value-callback": (AIRSPEED, lambda m: mu.code_at(m, mu.value_callback, mu.READS_ADDRESS_ZERO)),
     "module-hang.module-init": (HYDRAULIC, lambda m: mu.code_at(m, mu.module_init, mu.LOOPS_FOREVER)),
-    "mouse-box.huge": (LEVER, lambda m: mu.child_box(m, 0, 0, mu.INT32_MAX, mu.INT32_MAX)),
+    "mouse-box.box-max": (LEVER, lambda m: mu.child_box(m, 0, 0, mu.INT32_MAX, mu.INT32_MAX)),
     "element-position.needle-max": (AIRSPEED, lambda m: mu.position(m, m.needle(), mu.INT32_MAX, mu.INT32_MAX)),
     "element-position.icon-off": (LAMP, lambda m: mu.position(m, m.icon(), -1, 0)),
     "icon-switch-type.zero": (LEVER, lambda m: mu.switch_type(m, 0)),
     "icon-switch-type.max": (LAMP, lambda m: mu.switch_type(m, 0xFFFFFFFF)),
     "variable-token.unknown": (HYDRAULIC, lambda m: mu.token(m, 9999)),
-    "scale-order.infinite": (AIRSPEED, lambda m: mu.scale_value(m, -1, mu.INFINITY)),
+    "scale-order.infinite-top": (AIRSPEED, lambda m: mu.scale_value(m, -1, mu.INFINITY)),
     "scale-order.nan": (HYDRAULIC, lambda m: mu.scale_value(m, 0, mu.NAN)),
 }
 

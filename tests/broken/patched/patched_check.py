@@ -22,6 +22,7 @@ EXPECTED = {
     "resource-directory.bitmap-huge": ("resources", r"resource 5376's data lies outside the image"),
     "resource-directory.id-wide": ("resources", r"resource id \d+ does not fit 16 bits"),
     "resource-directory.version-size": ("resources", r"resource 1's data lies outside the image"),
+    "bitmap-total.shared-huge": ("bitmap 0x[0-9A-F]+", r"brings the bitmaps to 50331648 pixels, more than the 33554432"),
     "version-resource.length": ("version resource", r"a version block's length \d+ does not fit its parent"),
     "record-placement.root-unmapped": ("element at 0x10", r"lies outside the module's sections"),
     "record-placement.element-list-code": ("element list", r"lies in section \.text, which is code"),
@@ -36,13 +37,13 @@ EXPECTED = {
     "module-fault.value-callback": ("element 0x1100",
                                     r"value callback: " + fault_pattern("access violation reading 0x00000000 at")),
     "module-hang.module-init": ("Linkage", r"module_init: did not return within " + CALL_SECONDS + " s"),
-    "mouse-box.huge": ("mouse area 1", r"box \(0, 0, 2147483647, 2147483647\) reaches outside the background"),
+    "mouse-box.box-max": ("mouse area 1", r"box \(0, 0, 2147483647, 2147483647\) reaches outside the background"),
     "element-position.needle-max": ("element 0x1100", r"pivot \(2147483647, 2147483647\) lies off the background"),
     "element-position.icon-off": ("element 0x1300", r"position \(-1, 0\) lies off the background"),
     "icon-switch-type.zero": ("element 0x1200", r"icon switch type 0; the host shows switch type 3 only"),
     "icon-switch-type.max": ("element 0x1300", r"icon switch type 4294967295; the host shows switch type 3 only"),
     "variable-token.unknown": ("element 0x1100", r"bound to unknown variable token 9999"),
-    "scale-order.infinite": (r"scale entry \d+ of element 0x1100", r"value inf is not a finite number"),
+    "scale-order.infinite-top": (r"scale entry \d+ of element 0x1100", r"value inf is not a finite number"),
     "scale-order.nan": ("scale entry 0 of element 0x1100", r"value nan is not a finite number"),
 }
 

@@ -13,18 +13,19 @@
 
 using panelhost::Gauge;
 using panelhost::Image;
-using panelhost::MouseAction;
 using panelhost::Module;
+using panelhost::MouseAction;
 using panelhost::Simulator;
 
 namespace {
 
-const UINT32 LEVER_FACE = 0x1500, LEVER_UP = 0x1200, LEVER_DOWN = 0x1201;
-const UINT32 POS_FACE = 0x1600, POS_UP = 0x1300, POS_DOWN = 0x1301;
+const UINT32 LEVER_FACE = gear_lever::FACE.id, LEVER_UP = gear_lever::UP.id, LEVER_DOWN = gear_lever::DOWN.id;
+const UINT32 POS_FACE = gear_pos::FACE.id, POS_UP = gear_pos::UP.id, POS_DOWN = gear_pos::DOWN.id;
 const FLOAT64 GEAR_UP = 0.0, GEAR_DOWN = 1.0;
 const UINT32 GEAR_TOGGLE_EVENT = 65570;
-// The lever's click area, columns 2..49 and rows 3..99, and a point well inside.
-const int BOX_LEFT = 2, BOX_TOP = 3, BOX_RIGHT = 49, BOX_BOTTOM = 99;
+// The lever's click area, and a point well inside.
+const int BOX_LEFT = gear_lever::CLICK_AREA.left, BOX_TOP = gear_lever::CLICK_AREA.top;
+const int BOX_RIGHT = gear_lever::CLICK_AREA.right, BOX_BOTTOM = gear_lever::CLICK_AREA.bottom;
 const int LEVER_X = 25, LEVER_Y = 50;
 
 // What the host must draw for an icon image over the face: the image where it
@@ -51,9 +52,9 @@ Image composed(const Module &module, UINT32 face_id, UINT32 image_id)
     for (int y = 0; y < drawn.height; ++y)
         for (int x = 0; x < drawn.width; ++x)
             if (drawn.at(x, y) != expected.at(x, y))
-                return ::testing::AssertionFailure() << std::hex << "pixel (" << std::dec << x << ", " << y
-                                                     << ") is " << std::hex << drawn.at(x, y) << ", expected "
-                                                     << expected.at(x, y);
+                return ::testing::AssertionFailure()
+                    << std::hex << "pixel (" << std::dec << x << ", " << y << ") is " << std::hex << drawn.at(x, y)
+                    << ", expected " << expected.at(x, y);
     return ::testing::AssertionSuccess();
 }
 
@@ -77,8 +78,8 @@ protected:
     }
 
     Simulator sim;
-    Module lever_module{ geartest::LEVER_FILE };
-    Module pos_module{ geartest::POS_FILE };
+    Module lever_module{ gear_lever::MODULE_FILE };
+    Module pos_module{ gear_pos::MODULE_FILE };
     Gauge lever{ lever_module, sim };
     Gauge pos{ pos_module, sim };
 };
@@ -93,7 +94,7 @@ TEST_F(GearPanel, ClickTogglesTheGearAndBothGaugesFollowAtTheNextUpdate)
     EXPECT_EQ(sim.events()[0].id, GEAR_TOGGLE_EVENT);
     EXPECT_EQ(sim.events()[0].value, 0u);
     EXPECT_EQ(sim.get(GEAR_HANDLE_POSITION), GEAR_DOWN);
-    expect_both_show(true);           // the picture follows the variable, not the click
+    expect_both_show(true); // the picture follows the variable, not the click
     update_both();
     expect_both_show(false);
 
@@ -125,15 +126,15 @@ TEST_F(GearPanel, OnlyALeftSingleClickInsideTheBoxFires)
         bool inside;
     };
     const Case edges[] = {
-        { BOX_LEFT - 1, LEVER_Y, false },  { BOX_LEFT, LEVER_Y, true },
-        { BOX_RIGHT, LEVER_Y, true },      { BOX_RIGHT + 1, LEVER_Y, false },
-        { LEVER_X, BOX_TOP - 1, false },   { LEVER_X, BOX_TOP, true },
-        { LEVER_X, BOX_BOTTOM, true },     { LEVER_X, BOX_BOTTOM + 1, false },
-        { BOX_LEFT, BOX_TOP, true },       { BOX_RIGHT, BOX_BOTTOM, true },
+        { BOX_LEFT - 1, LEVER_Y, false },     { BOX_LEFT, LEVER_Y, true },
+        { BOX_RIGHT, LEVER_Y, true },         { BOX_RIGHT + 1, LEVER_Y, false },
+        { LEVER_X, BOX_TOP - 1, false },      { LEVER_X, BOX_TOP, true },
+        { LEVER_X, BOX_BOTTOM, true },        { LEVER_X, BOX_BOTTOM + 1, false },
+        { BOX_LEFT, BOX_TOP, true },          { BOX_RIGHT, BOX_BOTTOM, true },
         { BOX_LEFT - 1, BOX_TOP - 1, false }, { BOX_RIGHT + 1, BOX_BOTTOM + 1, false },
     };
     for (const Case &c : edges) {
-        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+        SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ")");
         const size_t before = sim.events().size();
         EXPECT_EQ(lever.click(c.x, c.y, MouseAction::Left), c.inside);
         EXPECT_EQ(sim.events().size(), before + (c.inside ? 1 : 0));

@@ -15,27 +15,24 @@
 #include <map>
 #include <set>
 
-using support::LoadedModule;
 using panelhost::Image;
+using support::LoadedModule;
 
 namespace {
 
-const LANGID LANGUAGE_1809 = 0x1809;
-
+// Each bitmap with the module that carries it and the language it stands under.
 struct Stored {
     const char *file;
-    UINT32 id;
-    int width, height;
+    gauge::Bitmap bitmap;
+    unsigned language;
 };
-const int LEVER_W = 54, LEVER_H = 101;
-const int POS_W = 60, POS_H = 61;
 const Stored BITMAPS[] = {
-    { geartest::LEVER_FILE, 0x1500, LEVER_W, LEVER_H },
-    { geartest::LEVER_FILE, 0x1200, LEVER_W, LEVER_H },
-    { geartest::LEVER_FILE, 0x1201, LEVER_W, LEVER_H },
-    { geartest::POS_FILE, 0x1600, POS_W, POS_H },
-    { geartest::POS_FILE, 0x1300, POS_W, POS_H },
-    { geartest::POS_FILE, 0x1301, POS_W, POS_H },
+    { gear_lever::MODULE_FILE, gear_lever::FACE, gear_lever::BITMAP_LANGUAGE },
+    { gear_lever::MODULE_FILE, gear_lever::UP, gear_lever::BITMAP_LANGUAGE },
+    { gear_lever::MODULE_FILE, gear_lever::DOWN, gear_lever::BITMAP_LANGUAGE },
+    { gear_pos::MODULE_FILE, gear_pos::FACE, gear_pos::BITMAP_LANGUAGE },
+    { gear_pos::MODULE_FILE, gear_pos::UP, gear_pos::BITMAP_LANGUAGE },
+    { gear_pos::MODULE_FILE, gear_pos::DOWN, gear_pos::BITMAP_LANGUAGE },
 };
 
 uint32_t rgb(uint32_t pixel) { return pixel & panelhost::RGB_MASK; }
@@ -65,44 +62,32 @@ Image picture(const char *file, UINT32 id)
     return panelhost::load_bitmap(module.handle(), id);
 }
 
-BOOL CALLBACK add_name(HMODULE, LPCSTR, LPSTR name, LONG_PTR list)
-{
-    if (IS_INTRESOURCE(name))
-        reinterpret_cast<std::set<UINT32> *>(list)->insert(UINT32(reinterpret_cast<uintptr_t>(name)));
-    return TRUE;
-}
-
 TEST(GearBitmaps, EachModuleHoldsItsThreeBitmapsOnly)
 {
     const std::pair<const char *, std::set<UINT32>> modules[] = {
-        { geartest::LEVER_FILE, { 0x1200, 0x1201, 0x1500 } },
-        { geartest::POS_FILE, { 0x1300, 0x1301, 0x1600 } },
+        { gear_lever::MODULE_FILE, { gear_lever::FACE.id, gear_lever::UP.id, gear_lever::DOWN.id } },
+        { gear_pos::MODULE_FILE, { gear_pos::FACE.id, gear_pos::UP.id, gear_pos::DOWN.id } },
     };
     for (const auto &m : modules) {
         LoadedModule module(m.first);
         ASSERT_NE(module.handle(), nullptr) << m.first;
-        std::set<UINT32> ids;
-        EnumResourceNamesA(module.handle(), RT_BITMAP, add_name, reinterpret_cast<LONG_PTR>(&ids));
-        EXPECT_EQ(ids, m.second) << m.first;
+        EXPECT_EQ(support::bitmap_ids(module.handle()), m.second) << m.first;
     }
+    // The icons' images at consecutive ids, as the host counts them.
+    EXPECT_EQ(gear_lever::DOWN.id, gear_lever::UP.id + 1);
+    EXPECT_EQ(gear_pos::DOWN.id, gear_pos::UP.id + 1);
 }
 
 // One language, 0x1809; an uncompressed bottom-up 24-bit DIB of the stated size.
 TEST(GearBitmaps, StoredAs24BitBottomUpUnder1809)
 {
     for (const Stored &s : BITMAPS) {
-        SCOPED_TRACE(std::string(s.file) + " bitmap " + std::to_string(s.id));
+        SCOPED_TRACE(s.file);
         LoadedModule module(s.file);
         ASSERT_NE(module.handle(), nullptr);
-        EXPECT_EQ(support::bitmap_languages(module.handle(), s.id), std::vector<LANGID>{ LANGUAGE_1809 });
-        const support::RawBitmap raw = support::raw_bitmap(module.handle(), s.id, LANGUAGE_1809);
-        support::expect_plain_bitmap(raw, s.width, s.height, 24);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        const BITMAPINFOHEADER &info = raw.info();
-        EXPECT_EQ(info.biClrUsed, 0u);
-        const DWORD row_bytes = (DWORD(s.width) * 3 + 3) & ~DWORD(3);
-        EXPECT_GE(raw.size, info.biSize + row_bytes * DWORD(s.height));
+        EXPECT_EQ(s.language, 0x1809u);
+        EXPECT_EQ(s.bitmap.bits, 24);
+        support::expect_stored_bitmap(module.handle(), s.bitmap, LANGID(s.language));
     }
 }
 
@@ -111,38 +96,28 @@ TEST(GearBitmaps, StoredAs24BitBottomUpUnder1809)
 TEST(GearBitmaps, BlackOnlyInTheSurround)
 {
     for (const Stored &s : BITMAPS) {
-        SCOPED_TRACE(std::string(s.file) + " bitmap " + std::to_string(s.id));
-        const Image image = picture(s.file, s.id);
-        ASSERT_EQ(image.width, s.width);
-        ASSERT_EQ(image.height, s.height);
+        SCOPED_TRACE(std::string(s.file) + " " + s.bitmap.file);
+        const Image image = picture(s.file, s.bitmap.id);
+        ASSERT_EQ(image.width, s.bitmap.width);
+        ASSERT_EQ(image.height, s.bitmap.height);
         const std::vector<panelhost::Pixel> holes = panelhost::black_holes(image);
         EXPECT_TRUE(holes.empty()) << holes.size() << " black pixels inside the picture, the first at "
                                    << at(holes[0].x, holes[0].y);
-        for (int x : { 0, s.width - 1 })
-            for (int y : { 0, s.height - 1 })
+        for (int x : { 0, s.bitmap.width - 1 })
+            for (int y : { 0, s.bitmap.height - 1 })
                 EXPECT_TRUE(panelhost::is_black(image.at(x, y))) << "corner " << at(x, y);
     }
 }
 
 // ---------------------------------------------------------------- lever
 
-struct Box {
-    int left, top, right, bottom;     // inclusive
-    bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-const Box GATE = { 12, 18, 34, 77 };
-const Box GATE_WITH_LEVER_DOWN = { 11, 19, 34, 77 };
-const int KNOB_LEFT = 12, KNOB_RIGHT = 34;
-const int KNOB_TOP_UP = 26, KNOB_TOP_DOWN = 38;
-const int KNOB_LAST_ROW_DOWN = 90;    // its outline
-const int RUST_COLUMN = 24;
-const uint32_t RUST = 0x7E390B;
-const uint32_t KNOB_MOST_COMMON = 0xBDB600;
-const uint32_t KNOB_OUTLINE = 0x413F00;
-const int GATE_TONE_MAX = 0x2A;
-// The child area (2, 3, 48, 97) as columns and rows.
-const Box CLICK_BOX = { 2, 3, 49, 99 };
-const int CLICK_MARGIN = 9;
+using Box = gauge::Rect;
+using namespace gear_lever;
+const Box GATE_WITH_LEVER_DOWN = GATE_DOWN;
+const int RUST_COLUMN = PATCH_CENTRE;
+const uint32_t RUST = PATCH[0];
+const uint32_t KNOB_MOST_COMMON = KNOB;
+const Box CLICK_BOX = CLICK_AREA;
 
 bool yellow(uint32_t p) { return blue(p) == 0 && red(p) > GATE_TONE_MAX && green(p) > GATE_TONE_MAX; }
 
@@ -157,7 +132,7 @@ void expect_drawn_exactly(const Image &image, const Box &box)
 
 TEST(GearLeverBitmaps, FaceIsTheEmptyGateInNearBlackBlueGreys)
 {
-    const Image face = picture(geartest::LEVER_FILE, 0x1500);
+    const Image face = picture(gear_lever::MODULE_FILE, gear_lever::FACE.id);
     expect_drawn_exactly(face, GATE);
     std::map<uint32_t, int> interior;
     for (int y = 0; y < face.height; ++y)
@@ -174,13 +149,13 @@ TEST(GearLeverBitmaps, FaceIsTheEmptyGateInNearBlackBlueGreys)
     // The interior is about 0F0F12 and the rim lighter.
     const auto common = std::max_element(interior.begin(), interior.end(),
                                          [](const auto &a, const auto &b) { return a.second < b.second; });
-    const uint32_t about = 0x0F0F12;
+    const uint32_t about = GATE_INTERIOR;
     EXPECT_TRUE(std::abs(red(common->first) - red(about)) <= 3 && std::abs(green(common->first) - green(about)) <= 3 &&
                 std::abs(blue(common->first) - blue(about)) <= 3)
         << hex(common->first);
     int rim_max = 0;
     for (int y = GATE.top; y <= GATE.bottom; ++y)
-        for (int x : { GATE.left + 1, GATE.left + 2 })
+        for (int x = GATE.left + 1; x < GATE.left + GATE_RIM; ++x)
             rim_max = std::max(rim_max, brightest(face.at(x, y)));
     EXPECT_GT(rim_max, brightest(common->first));
 }
@@ -189,8 +164,8 @@ TEST(GearLeverBitmaps, FaceIsTheEmptyGateInNearBlackBlueGreys)
 // on row 25 show above it; every knob pixel is pure yellow.
 TEST(GearLeverBitmaps, LeverUpHasTheKnobInTheGate)
 {
-    const Image up = picture(geartest::LEVER_FILE, 0x1200);
-    const Image face = picture(geartest::LEVER_FILE, 0x1500);
+    const Image up = picture(gear_lever::MODULE_FILE, gear_lever::UP.id);
+    const Image face = picture(gear_lever::MODULE_FILE, gear_lever::FACE.id);
     expect_drawn_exactly(up, GATE);
     EXPECT_EQ(rgb(up.at(RUST_COLUMN, KNOB_TOP_UP - 1)), RUST) << hex(up.at(RUST_COLUMN, KNOB_TOP_UP - 1));
     for (int y = GATE.top; y < KNOB_TOP_UP - 1; ++y)
@@ -204,18 +179,18 @@ TEST(GearLeverBitmaps, LeverUpHasTheKnobInTheGate)
             const uint32_t p = up.at(x, y);
             // Gate shows only at the knob's rounded bottom corners.
             EXPECT_TRUE(yellow(p) || brightest(p) <= GATE_TONE_MAX) << at(x, y) << " " << hex(p);
-            if (y < GATE.bottom - 6 || (x > KNOB_LEFT + 6 && x < KNOB_RIGHT - 6)) {
+            if (y < GATE.bottom - KNOB_CORNER || (x > KNOB_LEFT + KNOB_CORNER && x < KNOB_RIGHT - KNOB_CORNER)) {
                 EXPECT_TRUE(yellow(p)) << "knob expected at " << at(x, y) << ", found " << hex(p);
             }
-            if (y < KNOB_TOP_UP + 26)
+            if (y < KNOB_TOP_UP + KNOB_BODY_ROWS / 2)
                 ++upper_half[rgb(p)];
             highest = std::max(highest, rgb(p));
         }
     const auto common = std::max_element(upper_half.begin(), upper_half.end(),
                                          [](const auto &a, const auto &b) { return a.second < b.second; });
     EXPECT_EQ(common->first, KNOB_MOST_COMMON) << hex(common->first);
-    EXPECT_LE(red(highest), 0xE0);
-    EXPECT_LE(green(highest), 0xD9);
+    EXPECT_LE(red(highest), red(KNOB_HIGHLIGHT));
+    EXPECT_LE(green(highest), green(KNOB_HIGHLIGHT));
     // Outline on its sides, shade along its lower edge.
     EXPECT_EQ(rgb(up.at(KNOB_LEFT, 40)), KNOB_OUTLINE) << hex(up.at(KNOB_LEFT, 40));
     EXPECT_EQ(rgb(up.at(KNOB_RIGHT, 40)), KNOB_OUTLINE) << hex(up.at(KNOB_RIGHT, 40));
@@ -225,39 +200,40 @@ TEST(GearLeverBitmaps, LeverUpHasTheKnobInTheGate)
 // Twelve rows lower, reaching below the gate, with the lit upper slot above it.
 TEST(GearLeverBitmaps, LeverDownHasTheKnobBelowTheGate)
 {
-    const Image down = picture(geartest::LEVER_FILE, 0x1201);
-    expect_drawn_exactly(down, { GATE_WITH_LEVER_DOWN.left, GATE_WITH_LEVER_DOWN.top, KNOB_RIGHT,
-                                 KNOB_LAST_ROW_DOWN });
+    const Image down = picture(gear_lever::MODULE_FILE, gear_lever::DOWN.id);
+    expect_drawn_exactly(down, { GATE_WITH_LEVER_DOWN.left, GATE_WITH_LEVER_DOWN.top, KNOB_RIGHT, KNOB_LAST_ROW_DOWN });
     EXPECT_FALSE(panelhost::is_black(down.at(GATE_WITH_LEVER_DOWN.left, GATE_WITH_LEVER_DOWN.top)));
     EXPECT_EQ(rgb(down.at(RUST_COLUMN, KNOB_TOP_DOWN - 1)), RUST) << hex(down.at(RUST_COLUMN, KNOB_TOP_DOWN - 1));
 
     for (int y = KNOB_TOP_DOWN; y <= KNOB_LAST_ROW_DOWN; ++y)
         for (int x = KNOB_LEFT; x <= KNOB_RIGHT; ++x) {
             const uint32_t p = down.at(x, y);
-            const bool corner = y > KNOB_LAST_ROW_DOWN - 6 && (x < KNOB_LEFT + 6 || x > KNOB_RIGHT - 6);
+            const bool corner =
+                y > KNOB_LAST_ROW_DOWN - KNOB_CORNER && (x < KNOB_LEFT + KNOB_CORNER || x > KNOB_RIGHT - KNOB_CORNER);
             EXPECT_TRUE(corner || yellow(p)) << "knob expected at " << at(x, y) << ", found " << hex(p);
             EXPECT_TRUE(blue(p) == 0 || y <= GATE.bottom) << "blue below the gate at " << at(x, y);
         }
     EXPECT_EQ(rgb(down.at(23, KNOB_LAST_ROW_DOWN)), KNOB_OUTLINE) << hex(down.at(23, KNOB_LAST_ROW_DOWN));
 
-    // The uncovered slot: dark greys from about 212129 to 52525A, and a pale
-    // gleam at columns 30..32 of rows 36 and 37.
-    for (int y = 22; y < 36; ++y) {
+    // The uncovered slot: dark greys from about SLOT_TOP to SLOT_BOTTOM above
+    // the gleam, and the pale gleam.
+    for (int y = GATE_DOWN.top + GATE_RIM; y < GLEAM.top; ++y) {
         const uint32_t p = down.at(20, y);
-        EXPECT_TRUE(brightest(p) >= 0x1E && brightest(p) <= 0x5D) << at(20, y) << " " << hex(p);
+        EXPECT_TRUE(brightest(p) >= brightest(SLOT_TOP) - 0xB && brightest(p) <= brightest(SLOT_BOTTOM) + 3)
+            << at(20, y) << " " << hex(p);
     }
     uint32_t gleam = 0;
-    for (int y = 36; y <= 37; ++y)
-        for (int x = 30; x <= 32; ++x)
+    for (int y = GLEAM.top; y <= GLEAM.bottom; ++y)
+        for (int x = GLEAM.left; x <= GLEAM.right; ++x)
             gleam = std::max(gleam, rgb(down.at(x, y)));
-    EXPECT_EQ(gleam, 0xB5BDB2u) << hex(gleam);
+    EXPECT_EQ(gleam, GLEAM_COLOUR) << hex(gleam);
 }
 
 // The one click area holds the lever in both positions with room to spare.
 TEST(GearLeverBitmaps, ClickAreaHoldsTheLeverEitherWay)
 {
-    for (UINT32 id : { 0x1500, 0x1200, 0x1201 }) {
-        const panelhost::Bounds b = panelhost::drawn_bounds(picture(geartest::LEVER_FILE, id));
+    for (UINT32 id : { gear_lever::FACE.id, gear_lever::UP.id, gear_lever::DOWN.id }) {
+        const panelhost::Bounds b = panelhost::drawn_bounds(picture(gear_lever::MODULE_FILE, id));
         EXPECT_GE(b.left - CLICK_BOX.left, CLICK_MARGIN) << id;
         EXPECT_GE(b.top - CLICK_BOX.top, CLICK_MARGIN) << id;
         EXPECT_GE(CLICK_BOX.right - b.right, CLICK_MARGIN) << id;
@@ -267,13 +243,17 @@ TEST(GearLeverBitmaps, ClickAreaHoldsTheLeverEitherWay)
 
 // ---------------------------------------------------------------- indicator
 
-const uint32_t UNLIT = 0x232323, RED = 0xE91818, GREEN = 0x18FF00;
-const std::set<uint32_t> LAMP_OUTLINE = { 0x2C2C2C, 0x343434 };
-const Box BAR = { 23, 11, 37, 16 };
-const Box ARROWS[] = { { 12, 21, 20, 38 }, { 26, 21, 34, 34 }, { 40, 21, 48, 38 } };
-const int ARROW_SHAFT = 7, ARROW_HEAD = 9, ARROW_POINT = 3;
-const double CENTRE = 29.5;
-const double FACE_RADIUS = 23.0;
+using gear_pos::ARROWS;
+using gear_pos::BAR;
+using gear_pos::CENTRE;
+using gear_pos::FACE_RADIUS;
+using gear_pos::GREEN;
+using gear_pos::RED;
+using gear_pos::UNLIT;
+const std::set<uint32_t> LAMP_OUTLINE = { gear_pos::LAMP_OUTLINE, gear_pos::LAMP_OUTLINE_CORNER };
+const int ARROW_SHAFT = gear_pos::SHAFT_WIDTH;
+const int ARROW_HEAD = *std::max_element(std::begin(gear_pos::HEAD_WIDTHS), std::end(gear_pos::HEAD_WIDTHS));
+const int ARROW_POINT = gear_pos::HEAD_WIDTHS[std::size(gear_pos::HEAD_WIDTHS) - 1];
 
 bool in_lamp(int x, int y)
 {
@@ -318,14 +298,16 @@ struct Lamps {
     UINT32 id;
     uint32_t bar, arrows;
 };
-const Lamps STATES[] = { { 0x1600, UNLIT, UNLIT }, { 0x1300, RED, UNLIT }, { 0x1301, UNLIT, GREEN } };
+const Lamps STATES[] = { { gear_pos::FACE.id, UNLIT, UNLIT },
+                         { gear_pos::UP.id, RED, UNLIT },
+                         { gear_pos::DOWN.id, UNLIT, GREEN } };
 
 TEST(GearPosBitmaps, LampsStandInTheirBoxesInTheirColours)
 {
     for (const Lamps &s : STATES) {
         SCOPED_TRACE("bitmap " + std::to_string(s.id));
-        const Image image = picture(geartest::POS_FILE, s.id);
-        ASSERT_EQ(image.width, POS_W);
+        const Image image = picture(gear_pos::MODULE_FILE, s.id);
+        ASSERT_EQ(image.width, gear_pos::WIDTH);
         const std::vector<int> bar = check_lamp(image, BAR, s.bar);
         EXPECT_EQ(bar, std::vector<int>(size_t(BAR.bottom - BAR.top + 1), BAR.right - BAR.left + 1));
         for (int x = BAR.left; x <= BAR.right; ++x)
@@ -352,9 +334,9 @@ TEST(GearPosBitmaps, LampsStandInTheirBoxesInTheirColours)
 // The images differ from the face in the lit lamp's pixels alone.
 TEST(GearPosBitmaps, ImagesDifferFromTheFaceOnlyInTheLitLamps)
 {
-    const Image face = picture(geartest::POS_FILE, 0x1600);
-    const Image up = picture(geartest::POS_FILE, 0x1300);
-    const Image down = picture(geartest::POS_FILE, 0x1301);
+    const Image face = picture(gear_pos::MODULE_FILE, gear_pos::FACE.id);
+    const Image up = picture(gear_pos::MODULE_FILE, gear_pos::UP.id);
+    const Image down = picture(gear_pos::MODULE_FILE, gear_pos::DOWN.id);
     for (int y = 0; y < face.height; ++y)
         for (int x = 0; x < face.width; ++x) {
             const uint32_t f = rgb(face.at(x, y));
@@ -367,12 +349,12 @@ TEST(GearPosBitmaps, ImagesDifferFromTheFaceOnlyInTheLitLamps)
 // A light grey face inside a shaded rim, round about the centre.
 TEST(GearPosBitmaps, RoundFaceInsideAShadedRim)
 {
-    const Image face = picture(geartest::POS_FILE, 0x1600);
+    const Image face = picture(gear_pos::MODULE_FILE, gear_pos::FACE.id);
     const panelhost::Bounds b = panelhost::drawn_bounds(face);
     EXPECT_NEAR((b.left + b.right) / 2.0, CENTRE, 0.5);
     EXPECT_NEAR((b.top + b.bottom) / 2.0, CENTRE, 0.5);
     EXPECT_LE(b.left, 1);
-    EXPECT_GE(b.right, POS_W - 2);
+    EXPECT_GE(b.right, gear_pos::WIDTH - 2);
     std::map<uint32_t, int> grey;
     for (int y = 0; y < face.height; ++y)
         for (int x = 0; x < face.width; ++x) {
@@ -387,10 +369,11 @@ TEST(GearPosBitmaps, RoundFaceInsideAShadedRim)
     int mostly = 0, total = 0;
     for (const auto &g : grey) {
         total += g.second;
-        if (g.first == 0x807F87 || g.first == 0x7F7F87)
+        if (g.first == gear_pos::FACE_TOP || g.first == gear_pos::FACE_BOTTOM)
             mostly += g.second;
     }
-    EXPECT_GT(mostly * 10, total * 9) << "the face is not mostly 807F87 and 7F7F87";
+    EXPECT_GT(mostly * 10, total * 9) << "the face is not mostly " << hex(gear_pos::FACE_TOP) << " and "
+                                      << hex(gear_pos::FACE_BOTTOM);
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+// The plain types every gauge's description is written in: pixels, pixel
+// boxes, bitmaps, colours and the frame variant. A description (the header in
+// each gauge's folder) is read inside a module that links no C runtime, by the
+// native artwork generator and by the Windows tests, so this holds types and
+// constant data only: no Windows header, no library call.
+#ifndef FRAME_GAUGE_GEOMETRY_H
+#define FRAME_GAUGE_GEOMETRY_H
+
+namespace gauge {
+
+// A pixel of a bitmap: column x from the left, row y from the top.
+struct Point {
+    int x, y;
+};
+
+// The pixels from column left to column right and from row top to row
+// bottom, both ends included.
+struct Rect {
+    int left, top, right, bottom;
+
+    constexpr int width() const { return right - left + 1; }
+    constexpr int height() const { return bottom - top + 1; }
+    constexpr bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+// A colour as 0xRRGGBB.
+using Colour = unsigned;
+
+// A bitmap as the module carries it: resource id, file in the gauge's folder
+// (the resource script and the artwork generator both name it), size, and
+// bits per pixel (24, or 8 with a colour table).
+struct Bitmap {
+    unsigned id;
+    const char *file;
+    int width, height;
+    int bits;
+};
+
+// The language a resource stands under, from the primary and sub-language of
+// the resource script's LANGUAGE statement.
+constexpr unsigned language_id(unsigned primary, unsigned sub) { return sub << 10 | primary; }
+
+// How a gauge's header runs its lifecycle: each stage handed on to the host's
+// element-list services (frame/forwarding.cpp), or left to the host with the
+// sound companion library kept loaded (frame/host_default.cpp). A description
+// names its variant with these words, which are also the frame's file names.
+enum class Frame { forwarding, host_default };
+
+// The number of entries of a table.
+template <typename T, unsigned N>
+constexpr unsigned count_of(const T (&)[N])
+{
+    return N;
+}
+
+} // namespace gauge
+
+#endif

@@ -1,0 +1,182 @@
+// The calibration against dials whose truth is known from their artwork and
+// tables: where each mark is printed, and how far the needle the host draws
+// stands from it. The expected bearings are worked out from the artwork's
+// geometry (tools/artgen), the expected errors from the scale tables and,
+// on the hydraulic dial, from its needle bitmap, whose bar runs half a pixel
+// to the clockwise side of its pivot (+0.41 degrees at the tip).
+#include "designer.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using panelhost::Calibration;
+using panelhost::MarkReading;
+using panelhost::NeedleCalibration;
+
+Calibration calibrated(const std::string &module, const std::string &marks = "")
+{
+    panelhost::Module m(module);
+    panelhost::CalibrateOptions options;
+    options.marks_file = marks;
+    return panelhost::calibrate(m, options);
+}
+
+const MarkReading *reading_at(const NeedleCalibration &n, double value)
+{
+    for (const MarkReading &r : n.readings)
+        if (fabs(r.value - value) < 1e-9)
+            return &r;
+    return nullptr;
+}
+
+constexpr double PRINTED_WITHIN = 0.15;   // degrees
+constexpr double ERROR_WITHIN = 0.2;
+
+struct Reads {
+    double value, printed, error;
+};
+
+struct DialCase {
+    const char *module;
+    size_t marks, long_marks;
+    double first_value, value_step;       // the marks' values, one per mark in bearing order along the scale
+    bool reads_true;
+    double worst_value;                   // NAN: not asked
+    std::vector<Reads> reads;
+};
+
+const DialCase DIALS[] = {
+    // Nine entries on the nine long ticks, 32 short ticks between.
+    { "jorm_hydr.gau", 41, 9, 0.0, 0.1, true, NAN,
+      { { 0.0, 121.5, 0.30 }, { 1.0, 194.5, 0.15 }, { 2.0, 269.3, 0.28 }, { 3.0, 353.0, 0.80 },
+        { 3.2, 10.0, 0.76 }, { 4.0, 80.2, 0.20 } } },
+    // The labelled ticks carry the table; its eight entries leave the needle
+    // counter-clockwise of the unlabelled ticks from 110 to 140. The 100
+    // entry's point lies a pixel off the tick's middle near its outer end,
+    // which puts the needle 1.0 degrees clockwise of the tick at its tip.
+    // The red range mark beside the 170 tick is no scale mark.
+    { "VellorOrvik_Airspeed.gau", 19, 6, 20.0, 10.0, false, 130.0,
+      { { 20, 17.86, -0.13 }, { 40, 68.68, -0.35 }, { 50, 95.44, -0.85 }, { 60, 120.57, 0.27 },
+        { 80, 164.33, 0.42 }, { 100, 200.19, 1.00 }, { 120, 234.99, -2.72 }, { 130, 250.75, -2.94 },
+        { 140, 265.31, -1.96 }, { 150, 279.01, -0.11 }, { 200, 341.50, -0.19 } } },
+    // Only the end marks in the table: the host turns the needle evenly
+    // between them, while the print opens from 35 to 45 degrees a half unit.
+    { "calibrate_hyd_two_entry.gau", 41, 9, 0.0, 0.1, false, 2.0,
+      { { 0.0, 121.5, -0.70 }, { 1.0, 194.5, 6.30 }, { 2.0, 269.3, 11.50 }, { 3.0, 353.0, 7.81 },
+        { 4.0, 80.2, 0.61 } } },
+    // Dark marks on a light face, from half past seven, across an amber band.
+    { "calibrate_light.gau", 21, 11, 0.0, 5.0, true, NAN,
+      { { 0, 225.0, 0.0 }, { 35, 319.5, 0.0 }, { 60, 27.0, 0.0 }, { 75, 67.5, 0.0 }, { 100, 135.0, 0.0 } } },
+    // The entry for 60 stands 5 degrees clockwise of its mark.
+    { "calibrate_light_moved.gau", 21, 11, 0.0, 5.0, false, 60.0,
+      { { 40, 333.0, 0.0 }, { 55, 13.5, 3.75 }, { 60, 27.0, 5.0 }, { 65, 40.5, 3.75 }, { 80, 81.0, 0.0 } } },
+};
+
+class Dial : public testing::TestWithParam<DialCase> {};
+
+TEST_P(Dial, FindsTheMarksAndMeasuresTheNeedleAtEach)
+{
+    const DialCase &d = GetParam();
+    const Calibration c = calibrated(d.module);
+    ASSERT_EQ(c.needles.size(), 1u);
+    const NeedleCalibration &n = c.needles[0];
+    EXPECT_EQ(n.marks.size(), d.marks);
+    size_t long_marks = 0;
+    for (const panelhost::PrintedMark &m : n.marks)
+        long_marks += m.long_mark;
+    EXPECT_EQ(long_marks, d.long_marks);
+    ASSERT_EQ(n.readings.size(), d.marks);
+    for (size_t k = 0; k < n.readings.size(); ++k)
+        EXPECT_NEAR(n.readings[k].value, d.first_value + d.value_step * double(k), 1e-9) << "reading " << k;
+    for (const Reads &r : d.reads) {
+        const MarkReading *m = reading_at(n, r.value);
+        ASSERT_NE(m, nullptr) << "no mark reads " << r.value;
+        EXPECT_NEAR(remainder(m->printed - r.printed, 360.0), 0.0, PRINTED_WITHIN) << "mark " << r.value;
+        EXPECT_NEAR(m->error, r.error, ERROR_WITHIN) << "needle at " << r.value;
+    }
+    EXPECT_EQ(c.within_tolerance(), d.reads_true);
+    if (!isnan(d.worst_value)) {
+        EXPECT_DOUBLE_EQ(n.readings[n.worst].value, d.worst_value);
+    }
+    for (const std::string &fault : n.faults)
+        ADD_FAILURE() << fault;
+    EXPECT_GT(n.turn, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrate, Dial, testing::ValuesIn(DIALS));
+
+// A designer's own list of the marks gives the report that finding them does.
+struct FileCase {
+    const char *module, *marks;
+};
+const FileCase FILES[] = {
+    { "jorm_hydr.gau", "calibrate_marks_jorm_hydr.toml" },                       // by bearing
+    { "VellorOrvik_Airspeed.gau", "calibrate_marks_VellorOrvik_Airspeed.toml" },   // by point
+};
+
+class MarksFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(MarksFile, ReadsAsTheFoundMarksDo)
+{
+    const Calibration found = calibrated(GetParam().module);
+    const Calibration listed = calibrated(GetParam().module, GetParam().marks);
+    const std::vector<MarkReading> &a = found.needles.at(0).readings, &b = listed.needles.at(0).readings;
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); ++k) {
+        EXPECT_DOUBLE_EQ(a[k].value, b[k].value);
+        EXPECT_NEAR(remainder(a[k].printed - b[k].printed, 360.0), 0.0, ERROR_WITHIN) << "mark " << a[k].value;
+        EXPECT_NEAR(a[k].error, b[k].error, ERROR_WITHIN) << "mark " << a[k].value;
+    }
+    EXPECT_EQ(found.within_tolerance(), listed.within_tolerance());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrate, MarksFile, testing::ValuesIn(FILES));
+
+// What cannot be calibrated gets one line naming the file and the fault.
+struct Refusal {
+    const char *module;
+    const char *marks_file;               // written with marks_text first; nullptr: none
+    const char *marks_text;               // nullptr: the file is not written
+    const char *says;
+};
+const Refusal REFUSALS[] = {
+    { "fixture_icon.gau", nullptr, nullptr, "fixture_icon.gau: the gauge has no needle to calibrate" },
+    { "fixture_forwarding.gau", nullptr, nullptr,
+      "fixture_forwarding.gau: element 0x1100: no printed marks found around the pivot (16, 16)" },
+    { "jorm_hydr.gau", "calibrate_absent.toml", nullptr, "calibrate_absent.toml: cannot be read" },
+    { "jorm_hydr.gau", "calibrate_syntax.toml", "[[mark]]\nvalue = = 1\n", "calibrate_syntax.toml:2:" },
+    { "jorm_hydr.gau", "calibrate_outside.toml", "[[mark]]\nvalue = 1\nbearing = 194.5\n[[mark]]\nvalue = 4.5\nbearing = 90\n",
+      "calibrate_outside.toml:4: value 4.5 lies outside the needle's table, 0 to 4" },
+    { "jorm_hydr.gau", "calibrate_unplaced.toml", "[[mark]]\nvalue = 1\n",
+      "calibrate_unplaced.toml:1: a mark needs a bearing or a point, not both" },
+    { "jorm_hydr.gau", "calibrate_typo.toml", "[[mark]]\nvalue = 1\nbearin = 194.5\n",
+      "calibrate_typo.toml:3: unknown key 'bearin' in a mark" },
+};
+
+class Refused : public testing::TestWithParam<Refusal> {};
+
+TEST_P(Refused, InOneLine)
+{
+    const Refusal &r = GetParam();
+    if (r.marks_text)
+        std::ofstream(r.marks_file) << r.marks_text;
+    try {
+        calibrated(r.module, r.marks_file ? r.marks_file : "");
+        FAIL() << "calibrated without a fault";
+    } catch (const panelhost::Error &e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(r.says), std::string::npos) << what;
+        EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrate, Refused, testing::ValuesIn(REFUSALS));
+
+} // namespace
