@@ -10,8 +10,8 @@
 typedef double FLOAT64;
 typedef int32_t SINT32;
 typedef uint32_t UINT32;
-typedef UINT32 ERR;                   // result of a host service; modules never inspect it
-typedef UINT32 MODULE_VAR_TOKEN;      // number by which the host knows a simulator variable
+typedef UINT32 ERR;              // result of a host service; modules never inspect it
+typedef UINT32 MODULE_VAR_TOKEN; // number by which the host knows a simulator variable
 
 // ---------------------------------------------------------------- codes
 
@@ -20,7 +20,7 @@ enum : UINT32 {
     MODULE_ID = 0x13,
     MODULE_VERSION = 0x0800,
     GAUGE_HEADER_VERSION = 800,
-    IMPORT_ID_PANELS = 0x0F,          // ImportTable entry that receives the service table
+    IMPORT_ID_PANELS = 0x0F, // ImportTable entry that receives the service table
 };
 
 // Element types.
@@ -36,7 +36,7 @@ enum : UINT32 {
     IMAGE_USE_TRANSPARENCY = 0x01,
     IMAGE_USE_ERASE = 0x02,
     IMAGE_USE_BRIGHT = 0x80,
-    IMAGE_FLAGS_GAUGE = IMAGE_USE_TRANSPARENCY | IMAGE_USE_ERASE | IMAGE_USE_BRIGHT,   // 0x83
+    IMAGE_FLAGS_GAUGE = IMAGE_USE_TRANSPARENCY | IMAGE_USE_ERASE | IMAGE_USE_BRIGHT, // 0x83
 };
 
 // Icon switch type: the displayed value picks the image (0 the first, 1 the second).
@@ -73,7 +73,7 @@ enum : UINT32 {
 
 // Cursors shown over a mouse area.
 enum : SINT32 {
-    CURSOR_NONE = -1,                 // the cursor does not change
+    CURSOR_NONE = -1, // the cursor does not change
     CURSOR_NORMAL = 0,
     CURSOR_UPARROW = 1,
     CURSOR_DOWNARROW = 2,
@@ -95,9 +95,9 @@ enum : UINT32 {
 
 // Simulator variables (tokens) and events our gauges use.
 enum : MODULE_VAR_TOKEN {
-    AIRSPEED = 61,                    // knots
-    GEAR_HANDLE_POSITION = 331,       // 0 up, 1 down
-    HYDRAULIC_PRESSURE = 732,         // pounds per square foot
+    AIRSPEED = 61,              // knots
+    GEAR_HANDLE_POSITION = 331, // 0 up, 1 down
+    HYDRAULIC_PRESSURE = 732,   // pounds per square foot
 };
 
 // The hydraulic pressure variable is in pounds per square foot, 144 square
@@ -105,7 +105,7 @@ enum : MODULE_VAR_TOKEN {
 constexpr FLOAT64 PSF_PER_PSI = 144.0;
 
 enum : UINT32 {
-    KEY_GEAR_TOGGLE = 0x10022,        // 65570
+    KEY_GEAR_TOGGLE = 0x10022, // 65570
 };
 
 #endif

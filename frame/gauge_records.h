@@ -194,9 +194,8 @@ struct MODULE_IMPORT {
 // that a compiler or a change that moves one fails to build.
 static_assert(sizeof(void *) == 4, "the records are those of 32-bit Windows");
 
-#define GAUGE_RECORD_SIZE(record, size) \
-    static_assert(sizeof(record) == size, #record " is not " #size " bytes")
-#define GAUGE_RECORD_FIELD(record, field, offset) \
+#define GAUGE_RECORD_SIZE(record, size) static_assert(sizeof(record) == size, #record " is not " #size " bytes")
+#define GAUGE_RECORD_FIELD(record, field, offset)                                                                      \
     static_assert(offsetof(record, field) == offset, #record "." #field " is not at byte " #offset)
 
 GAUGE_RECORD_SIZE(PIXPOINT, 8);

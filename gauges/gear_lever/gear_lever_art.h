@@ -18,7 +18,7 @@
 #define GEAR_LEVER_FACE_FILE "gear_lever_face.bmp"
 #define GEAR_LEVER_UP_ID 0x1200
 #define GEAR_LEVER_UP_FILE "gear_lever_up.bmp"
-#define GEAR_LEVER_DOWN_ID 0x1201   // the first image's id + 1; resource compilers take no sums here
+#define GEAR_LEVER_DOWN_ID 0x1201 // the first image's id + 1; resource compilers take no sums here
 #define GEAR_LEVER_DOWN_FILE "gear_lever_down.bmp"
 #define GEAR_LEVER_LANGUAGE 0x09    // English,
 #define GEAR_LEVER_SUBLANGUAGE 0x06 // Ireland

@@ -18,7 +18,7 @@
 #define GEAR_POS_FACE_FILE "gear_pos_face.bmp"
 #define GEAR_POS_UP_ID 0x1300
 #define GEAR_POS_UP_FILE "gear_pos_up.bmp"
-#define GEAR_POS_DOWN_ID 0x1301   // the first image's id + 1; resource compilers take no sums here
+#define GEAR_POS_DOWN_ID 0x1301 // the first image's id + 1; resource compilers take no sums here
 #define GEAR_POS_DOWN_FILE "gear_pos_down.bmp"
 #define GEAR_POS_LANGUAGE 0x09    // English,
 #define GEAR_POS_SUBLANGUAGE 0x06 // Ireland

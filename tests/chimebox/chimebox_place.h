@@ -26,10 +26,7 @@ inline std::string program_dir()
 
 inline std::string built_library() { return program_dir() + "\\chimebox\\" + FILE_NAME; }
 
-inline bool exists(const std::string &path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+inline bool exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Whether the process has the library loaded at all, from wherever.
 inline bool loaded() { return GetModuleHandleA(LIBRARY_NAME) != nullptr; }

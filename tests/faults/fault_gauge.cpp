@@ -16,14 +16,14 @@
 #define IN_MOUSE 7
 
 // What goes wrong.
-#define READS_NOWHERE 1               // access violation reading
-#define WRITES_NOWHERE 2              // access violation writing
+#define READS_NOWHERE 1  // access violation reading
+#define WRITES_NOWHERE 2 // access violation writing
 #define ILLEGAL_INSTRUCTION 3
 #define STACK_OVERFLOW 4
 #define DIVIDES_BY_ZERO 5
-#define SYSTEM_CALL_FAULTS 6          // hands the system a buffer that is not there
+#define SYSTEM_CALL_FAULTS 6 // hands the system a buffer that is not there
 #define NEVER_RETURNS 7
-#define RETURNS_PAST_ARGUMENTS 8      // takes two words more than it was given
+#define RETURNS_PAST_ARGUMENTS 8 // takes two words more than it was given
 
 #if !defined(FAULT_IN) || !defined(FAULT_KIND)
 #error "FAULT_IN and FAULT_KIND choose the fault"
@@ -35,10 +35,7 @@ extern ELEMENT_ICON fault_icon;
 #if FAULT_KIND == RETURNS_PAST_ARGUMENTS
 // Stands in for the routine itself, since it wrecks the stack of whoever calls
 // it: takes no argument, and two words more than that on return.
-extern "C" __attribute__((naked)) void fault_returns_past(void)
-{
-    __asm__("addl $8, %esp\n\tret");
-}
+extern "C" __attribute__((naked)) void fault_returns_past(void) { __asm__("addl $8, %esp\n\tret"); }
 #if FAULT_IN != IN_KILL
 #error "the routine that returns past its arguments stands in for the kill routine"
 #endif

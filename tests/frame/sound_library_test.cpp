@@ -192,7 +192,7 @@ TEST_F(SoundLibrary, NeverLoadedFromTheCurrentFolderOrPath)
     // Process ids start again with every Wine session: the time makes the
     // name one no earlier run, however it ended, can have left behind.
     const std::string planted_dir = std::string(temp) + "chimebox-planted-" + std::to_string(GetCurrentProcessId()) +
-                                    "-" + std::to_string(GetTickCount64());
+        "-" + std::to_string(GetTickCount64());
     ASSERT_TRUE(CreateDirectoryA(planted_dir.c_str(), nullptr));
 
     char old_dir[MAX_PATH];

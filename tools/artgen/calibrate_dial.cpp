@@ -67,7 +67,8 @@ void draw_needle(cairo_t *cr)
     cairo_fill(cr);
 }
 
-const art::Register face("tests/fixtures", calibrate_dial::FACE, [] { return art::bmp24(art::paint(FACE_SIZE, FACE_SIZE, draw_face)); });
+const art::Register face("tests/fixtures", calibrate_dial::FACE,
+                         [] { return art::bmp24(art::paint(FACE_SIZE, FACE_SIZE, draw_face)); });
 const art::Register needle("tests/fixtures", calibrate_dial::NEEDLE,
                            [] { return art::bmp24(art::paint(NEEDLE_WIDTH, NEEDLE_HEIGHT, draw_needle)); });
 

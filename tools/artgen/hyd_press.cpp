@@ -277,7 +277,8 @@ std::vector<art::Rgb> colour_cube_table()
     return table;
 }
 
-const art::Register face("gauges/hyd_press", FACE, [] { return art::bmp24(art::paint(FACE.width, FACE.height, draw_face)); });
+const art::Register face("gauges/hyd_press", FACE,
+                         [] { return art::bmp24(art::paint(FACE.width, FACE.height, draw_face)); });
 const art::Register needle("gauges/hyd_press", NEEDLE, [] {
     return art::bmp8(art::paint(NEEDLE.width, NEEDLE.height, draw_needle), colour_cube_table());
 });
