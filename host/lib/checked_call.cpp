@@ -281,24 +281,29 @@ void watch_calls(double seconds, const std::string &prefix, bool to_stdout)
     CloseHandle(CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr));
 }
 
-uint32_t call_fsapi(const char *name, const void *routine, std::initializer_list<uint32_t> args)
+namespace {
+
+CheckedResult call_fsapi_checked(const char *name, const void *routine, std::initializer_list<uint32_t> args,
+                                 bool returns_float64)
 {
-    CheckedResult r = call_checked(routine, args, false, { "", "", name });
+    const CheckedResult r = call_checked(routine, args, returns_float64, { "", "", name });
     if (r.fault)
         throw Error(std::string(name) + ": " + fault_text(r));
     if (r.stack_delta != 0)
         throw Error(off_by(name, r.stack_delta));
-    return r.eax;
+    return r;
+}
+
+} // namespace
+
+uint32_t call_fsapi(const char *name, const void *routine, std::initializer_list<uint32_t> args)
+{
+    return call_fsapi_checked(name, routine, args, false).eax;
 }
 
 FLOAT64 call_fsapi_float64(const char *name, const void *routine, std::initializer_list<uint32_t> args)
 {
-    CheckedResult r = call_checked(routine, args, true, { "", "", name });
-    if (r.fault)
-        throw Error(std::string(name) + ": " + fault_text(r));
-    if (r.stack_delta != 0)
-        throw Error(off_by(name, r.stack_delta));
-    return r.st0;
+    return call_fsapi_checked(name, routine, args, true).st0;
 }
 
 } // namespace panelhost

@@ -407,16 +407,6 @@ Model scaled_model(const Model &model, int width, int height);
 
 void write_png(const Image &image, const std::string &path);   // throws Error
 
-// The transparent surround of a gauge picture: pure black (000000) is the
-// transparent colour, so it may only stand in one region that reaches the
-// picture's border; a black pixel elsewhere would be a hole in the instrument.
-inline bool is_black(uint32_t pixel) { return (pixel & RGB_MASK) == 0; }
-struct Pixel {
-    int x, y;
-};
-// Black pixels that cannot be reached from the border through black
-// neighbours (left, right, up, down): holes inside the picture.
-std::vector<Pixel> black_holes(const Image &image);
 // The smallest box, first to last column and row, that holds every pixel
 // that is not pure black; all -1 for a picture that is black throughout.
 struct Bounds {

@@ -53,12 +53,6 @@ std::string point_text(r32::Point p) { return "(" + std::to_string(p.x) + ", " +
 uint32_t u16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t u32(const uint8_t *p) { return u16(p) | u16(p + 2) << 16; }
 
-bool is_transparent(uint32_t pixel) { return (pixel & 0x00FFFFFF) == 0; }
-
-// Black pixels of a picture not joined to its border through black
-// neighbours: the first of them, and how many.
-size_t holes(const Image &image, int &first_x, int &first_y);
-
 // How the host uses a record, which decides the section it may lie in.
 enum class Use { read, write };
 
@@ -584,11 +578,13 @@ private:
         }
         const Image &image = m_.bitmaps.emplace(id, std::move(decoded)).first->second;
         if (!o_.stop_at_unusable) {
-            int x = 0, y = 0;
-            if (const size_t n = holes(image, x, y))
+            const std::vector<Pixel> holes = black_holes(image);
+            if (!holes.empty())
                 add(rule("bitmap-surround"), record,
-                    std::to_string(n) + " pure black pixels inside the picture, not joined to its border (first at " +
-                        std::to_string(x) + ", " + std::to_string(y) + "): the panel would show through them");
+                    std::to_string(holes.size()) +
+                        " pure black pixels inside the picture, not joined to its border (first at " +
+                        std::to_string(holes[0].x) + ", " + std::to_string(holes[0].y) +
+                        "): the panel would show through them");
         }
         return &image;
     }
@@ -644,7 +640,7 @@ private:
                 add(rule("scale-point"), where, "its point is the needle's pivot, so it gives the needle no direction");
             else if (face && !on(*face, entry.pt.x, entry.pt.y))
                 add(rule("scale-point"), where, "its point " + point_text(entry.pt) + " lies off the background");
-            else if (face && is_transparent(face->at(entry.pt.x, entry.pt.y)))
+            else if (face && is_black(face->at(entry.pt.x, entry.pt.y)))
                 add(rule("scale-point-mark"), where,
                     "its point " + point_text(entry.pt) + " is a transparent pixel of the face, not a scale mark");
             e.scale.push_back({ { entry.pt.x, entry.pt.y }, entry.value });
@@ -784,46 +780,6 @@ private:
     uint64_t pixels_ = 0;
 };
 
-size_t holes(const Image &image, int &first_x, int &first_y)
-{
-    const int w = image.width, h = image.height;
-    std::vector<char> reached(size_t(w) * size_t(h), 0);
-    std::vector<std::pair<int, int>> todo;
-    auto visit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h)
-            return;
-        char &r = reached[size_t(y) * size_t(w) + size_t(x)];
-        if (r || !is_transparent(image.at(x, y)))
-            return;
-        r = 1;
-        todo.push_back({ x, y });
-    };
-    for (int x = 0; x < w; ++x) {
-        visit(x, 0);
-        visit(x, h - 1);
-    }
-    for (int y = 0; y < h; ++y) {
-        visit(0, y);
-        visit(w - 1, y);
-    }
-    while (!todo.empty()) {
-        const auto p = todo.back();
-        todo.pop_back();
-        visit(p.first - 1, p.second);
-        visit(p.first + 1, p.second);
-        visit(p.first, p.second - 1);
-        visit(p.first, p.second + 1);
-    }
-    size_t n = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (is_transparent(image.at(x, y)) && !reached[size_t(y) * size_t(w) + size_t(x)] && !n++) {
-                first_x = x;
-                first_y = y;
-            }
-    return n;
-}
-
 } // namespace
 
 bool Validation::usable() const { return first_unusable() == nullptr; }
@@ -846,6 +802,44 @@ Validation validate(const MappedImage &image, const ValidateOptions &options)
 std::string finding_line(const std::string &file, const Finding &f)
 {
     return file + ": " + f.record + ": " + f.message + " [" + f.rule->id + "]";
+}
+
+std::vector<Pixel> black_holes(const Image &image)
+{
+    const int w = image.width, h = image.height;
+    std::vector<char> reached(size_t(w) * size_t(h), 0);
+    std::vector<Pixel> todo;
+    auto visit = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        char &r = reached[size_t(y) * size_t(w) + size_t(x)];
+        if (r || !is_black(image.at(x, y)))
+            return;
+        r = 1;
+        todo.push_back({ x, y });
+    };
+    for (int x = 0; x < w; ++x) {
+        visit(x, 0);
+        visit(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        visit(0, y);
+        visit(w - 1, y);
+    }
+    while (!todo.empty()) {
+        const Pixel p = todo.back();
+        todo.pop_back();
+        visit(p.x - 1, p.y);
+        visit(p.x + 1, p.y);
+        visit(p.x, p.y - 1);
+        visit(p.x, p.y + 1);
+    }
+    std::vector<Pixel> holes;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (is_black(image.at(x, y)) && !reached[size_t(y) * size_t(w) + size_t(x)])
+                holes.push_back({ x, y });
+    return holes;
 }
 
 } // namespace panelhost

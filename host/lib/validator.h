@@ -48,6 +48,17 @@ struct Image {
     uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
+// The transparent surround of a gauge picture: pure black (000000) is the
+// transparent colour, so it may only stand in one region that reaches the
+// picture's border; a black pixel elsewhere would be a hole in the instrument.
+inline bool is_black(uint32_t pixel) { return (pixel & 0x00FFFFFF) == 0; }
+struct Pixel {
+    int x, y;
+};
+// Black pixels that cannot be reached from the border through black
+// neighbours (left, right, up, down): holes inside the picture, in rows.
+std::vector<Pixel> black_holes(const Image &image);
+
 // The largest side of a bitmap the host decodes; no gauge needs more, and no
 // picture sized from module data can then take more than 64 MiB.
 constexpr int32_t BITMAP_SIDE_MAX = 4096;
