@@ -15,6 +15,14 @@ unset _wine_root
 # program's start, which then dies with "wine client error: recvmsg:
 # Connection reset by peer"; and the first program of each new server takes
 # seconds more. Does nothing when a server is running already.
+#
+# A new server's session starts its own services with its first program, and
+# they keep that program's standard error for as long as they run: with a
+# server that stays, a test runner reading a test's output from a pipe would
+# wait for its end forever. So the first program of a new session is one of
+# ours, with nothing to hand down.
 wine_keep_server() {
-  wineserver "-p${1:-}" >/dev/null 2>&1 || true
+  if wineserver "-p${1:-}" >/dev/null 2>&1; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  fi
 }
