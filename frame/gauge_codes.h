@@ -1,7 +1,8 @@
 // The numbers gauge modules and the host agree on: versions, element types,
-// image flags, service ids, mouse record kinds, cursors, mouse actions, and the
-// simulator's variables and events. Plain C++ without any system header, so
-// that tools which only read modules (and never run on Windows) share them.
+// image flags, service ids, mouse record kinds, cursors, mouse actions and the
+// simulator's events (its variables are in variables.h). Plain C++ without
+// any system header, so that tools which only read modules (and never run on
+// Windows) share them.
 #ifndef FRAME_GAUGE_CODES_H
 #define FRAME_GAUGE_CODES_H
 
@@ -93,17 +94,7 @@ enum : UINT32 {
     MOUSE_LEFTDOUBLE = 0x10000000,
 };
 
-// Simulator variables (tokens) and events our gauges use.
-enum : MODULE_VAR_TOKEN {
-    AIRSPEED = 61,              // knots
-    GEAR_HANDLE_POSITION = 331, // 0 up, 1 down
-    HYDRAULIC_PRESSURE = 732,   // pounds per square foot
-};
-
-// The hydraulic pressure variable is in pounds per square foot, 144 square
-// inches to the square foot.
-constexpr FLOAT64 PSF_PER_PSI = 144.0;
-
+// Simulator events our gauges send. The variables they read are in variables.h.
 enum : UINT32 {
     KEY_GEAR_TOGGLE = 0x10022, // 65570
 };

@@ -4,6 +4,7 @@
 // printed mark, so the host's angles follow the print, not a circle about the
 // pivot.
 #include "gauge_module.h"
+#include "variables.h"
 
 #include "airspeed_dial.h"
 

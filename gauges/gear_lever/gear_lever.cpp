@@ -3,6 +3,7 @@
 // click on the lever asks the simulator to toggle the gear. Ids and the click
 // area come from its description, gear_lever_art.h.
 #include "gauge_module.h"
+#include "variables.h"
 
 #include "gear_lever_art.h"
 

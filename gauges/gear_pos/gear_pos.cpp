@@ -3,6 +3,7 @@
 // while it is down (1). It only draws: no clickable area, no command. Ids come
 // from its description, gear_pos_lamp.h.
 #include "gauge_module.h"
+#include "variables.h"
 
 #include "gear_pos_lamp.h"
 

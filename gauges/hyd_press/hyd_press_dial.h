@@ -24,7 +24,7 @@
 
 #ifndef RC_INVOKED
 
-#include "gauge_codes.h"
+#include "variables.h"
 #include "gauge_geometry.h"
 
 namespace hyd_press {

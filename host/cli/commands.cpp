@@ -15,19 +15,20 @@ namespace {
 
 constexpr int GIF_FRAME_CENTISECONDS = 12;
 
-// --set TOKEN=VALUE, applied before the first update.
+// --set NAME=VALUE (or TOKEN=VALUE), applied before the first update.
 void apply_sets(Simulator &sim, const Options &o)
 {
     for (const std::string &s : o.sets) {
         const size_t eq = s.find('=');
-        char *token_end = nullptr, *value_end = nullptr;
-        const unsigned long token = eq == std::string::npos ? 0 : strtoul(s.c_str(), &token_end, 10);
+        char *value_end = nullptr;
         const double value = eq == std::string::npos ? 0.0 : strtod(s.c_str() + eq + 1, &value_end);
-        if (eq == std::string::npos || eq == 0 || token_end != s.c_str() + eq || eq + 1 == s.size() || *value_end)
-            throw Usage("--set takes TOKEN=VALUE, not '" + s + "'");
-        if (!sim.has(MODULE_VAR_TOKEN(token)))
-            throw Usage("--set: unknown variable token " + std::to_string(token));
-        sim.set(MODULE_VAR_TOKEN(token), value);
+        if (eq == std::string::npos || eq == 0 || eq + 1 == s.size() || *value_end)
+            throw Usage("--set takes NAME=VALUE or TOKEN=VALUE, not '" + s + "'");
+        const MODULE_VAR_TOKEN token = Simulator::token_of(s.substr(0, eq));
+        if (!token)
+            throw Error("--set: unknown variable '" + s.substr(0, eq) + "'; the simulator knows " +
+                        Simulator::known_variables());
+        sim.set(token, value);
     }
 }
 
@@ -261,13 +262,13 @@ int records(const Options &o)
 int sweep(const Options &o)
 {
     SweepOptions s;
-    s.token = o.token;
+    s.token = Simulator::token_of(o.token);
     s.from = o.from;
     s.to = o.to;
     s.steps = o.steps;
     s.columns = o.columns;
-    if (!Simulator().has(s.token))
-        throw Usage("--token: unknown variable token " + std::to_string(s.token));
+    if (!s.token)
+        throw Error("--token: unknown variable '" + o.token + "'; the simulator knows " + Simulator::known_variables());
     Module module(o.gauge);
     const std::vector<Image> frames = sweep_frames(module, s);
     module.close();

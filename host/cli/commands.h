@@ -28,7 +28,7 @@ struct Usage : std::runtime_error {
 struct Options {
     std::string gauge;                // the one GAUGE.gau of a command that takes one
     std::vector<std::string> modules; // the GAUGE.gau arguments of one that takes several
-    std::vector<std::string> sets;    // --set TOKEN=VALUE
+    std::vector<std::string> sets;    // --set NAME=VALUE or TOKEN=VALUE
     std::string out;
     int instances = 1;
     int frames = 1000;
@@ -38,7 +38,7 @@ struct Options {
     int x = 0, y = 0;
     bool list = false;
     bool in_process = false;          // check: this process checks the files itself
-    MODULE_VAR_TOKEN token = 0;
+    std::string token;                // sweep --token: a variable's name or token
     double from = 0.0, to = 0.0;
     int steps = 0, columns = 0;
     bool gif = false;

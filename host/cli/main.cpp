@@ -12,11 +12,11 @@ using namespace panelhost::cli;
 
 namespace {
 
-// --set TOKEN=VALUE, repeatable: a variable's value before the first update.
+// --set NAME=VALUE, repeatable: a variable's value before the first update.
 void add_sets(CLI::App &c, Options &o)
 {
-    c.add_option("--set", o.sets, "a variable's value by token, e.g. 61=125 (repeatable)")
-        ->type_name("TOKEN=VALUE")
+    c.add_option("--set", o.sets, "a variable's value by name or token, e.g. airspeed_knots=125 or 61=125 (repeatable)")
+        ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
 }
 
@@ -111,7 +111,7 @@ const Command COMMANDS[] = {
         .summary = "draw a gauge at N values of one variable, as a contact sheet or a GIF",
         .options = [](CLI::App &c, Options &o) {
             c.add_option("gauge", o.gauge, "the gauge module")->required()->type_name("GAUGE.gau");
-            c.add_option("--token", o.token, "the variable")->required();
+            c.add_option("--token", o.token, "the variable, by name or token")->required()->type_name("NAME");
             c.add_option("--from", o.from, "first value, in the simulator's units")->required();
             c.add_option("--to", o.to, "last value")->required();
             c.add_option("--steps", o.steps, "frames, both ends included")->required()->check(CLI::Range(2, 10000));
@@ -129,7 +129,7 @@ const Command COMMANDS[] = {
             c.add_option("--layout", o.layout, "a panel layout file instead of gauges side by side")
                 ->type_name("FILE.toml");
             c.add_flag("--watch", o.watch, "reload each module, and the layout, when it is rebuilt");
-            c.add_option("--trace", o.trace, "replay 'time token value' lines")->type_name("FILE");
+            c.add_option("--trace", o.trace, "replay 'time variable value' lines")->type_name("FILE");
             c.add_flag("--hotspots", o.hotspots, "outline every clickable area");
             c.add_option("--seconds", o.seconds, "close the window after this long")->check(CLI::PositiveNumber);
         },

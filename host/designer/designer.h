@@ -136,7 +136,7 @@ struct ViewOptions {
     std::vector<std::string> modules;
     std::string layout;                   // a layout file instead of modules side by side
     bool watch = false;                   // reload modules (and the layout) as they are rebuilt
-    std::string trace;                    // "time token value" lines, replayed
+    std::string trace;                    // "time variable value" lines, replayed
     bool hotspots = false;                // outline every child area
     double seconds = 0.0;                 // close after this long; 0 = when the window is closed
 };

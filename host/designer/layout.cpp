@@ -125,18 +125,16 @@ PanelLayout read_panel_layout(const std::string &path)
     if (const toml::node *vars = doc.get("variables")) {
         const toml::table *t = vars->as_table();
         if (!t)
-            r.fail(Reader::line_of(*vars), "variables must be a table: [variables] then TOKEN = VALUE lines");
-        const Simulator known;
+            r.fail(Reader::line_of(*vars), "variables must be a table: [variables] then NAME = VALUE lines");
         for (auto &&[key, value] : *t) {
             const int line = int(key.source().begin.line);
             const std::string k(key.str());
-            char *end = nullptr;
-            const unsigned long token = strtoul(k.c_str(), &end, 10);
-            if (k.empty() || *end || !known.has(MODULE_VAR_TOKEN(token)))
-                r.fail(line, "'" + k + "' is not a variable token the simulator knows");
+            const MODULE_VAR_TOKEN token = Simulator::token_of(k);
+            if (!token)
+                r.fail(line, "unknown variable '" + k + "'; the simulator knows " + Simulator::known_variables());
             if (!value.is_number())
                 r.fail(line, "variable " + k + " must be a number");
-            layout.variables.push_back({ MODULE_VAR_TOKEN(token), *value.value<double>() });
+            layout.variables.push_back({ token, *value.value<double>() });
         }
     }
 

@@ -7,6 +7,7 @@
 #include "designer.h"
 
 #include "panel_gauges.h"
+#include "variables.h"
 
 #include <math.h>
 
@@ -57,11 +58,13 @@ std::vector<TraceEntry> read_trace(const std::string &path, const Simulator &sim
             continue;
         std::istringstream fields(line);
         TraceEntry e{};
-        std::string rest;
-        if (!(fields >> e.seconds >> e.token >> e.value) || (fields >> rest) || e.seconds < 0)
-            throw Error(path + ":" + std::to_string(number) + ": expected \"time token value\"");
-        if (!sim.has(e.token))
-            throw Error(path + ":" + std::to_string(number) + ": unknown variable token " + std::to_string(e.token));
+        std::string variable, rest;
+        if (!(fields >> e.seconds >> variable >> e.value) || (fields >> rest) || e.seconds < 0)
+            throw Error(path + ":" + std::to_string(number) + ": expected \"time variable value\"");
+        e.token = Simulator::token_of(variable);
+        if (!e.token || !sim.has(e.token))
+            throw Error(path + ":" + std::to_string(number) + ": unknown variable '" + variable +
+                        "'; the simulator knows " + Simulator::known_variables());
         trace.push_back(e);
     }
     std::stable_sort(trace.begin(), trace.end(),

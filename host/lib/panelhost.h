@@ -64,10 +64,20 @@ struct KeyEvent {
 };
 
 // The simulator's side: its variables by token, in the units gauges expect,
-// and the events gauges send it.
+// and the events gauges send it. The variables are those of the table in
+// frame/variables.h, each with a readable name beside its token.
 class Simulator {
 public:
-    Simulator();                      // a panel's default state: 120 knots, gear down, 3000 psi
+    Simulator();                      // every variable at its starting value: 120 knots, gear down, 3000 psi
+    // The token of a variable named by its readable name ("airspeed_knots")
+    // or by its token written as a number ("61"); 0 when the simulator knows
+    // neither.
+    static MODULE_VAR_TOKEN token_of(const std::string &name_or_token);
+    // A variable's readable name; its token as a number when it has none.
+    static std::string name_of(MODULE_VAR_TOKEN token);
+    // "airspeed_knots (61), gear_handle (331), ...": for a message about a
+    // variable the simulator does not know.
+    static std::string known_variables();
     bool has(MODULE_VAR_TOKEN token) const;
     FLOAT64 get(MODULE_VAR_TOKEN token) const;     // throws Error for an unknown token
     void set(MODULE_VAR_TOKEN token, FLOAT64 value);  // throws Error for an unknown token

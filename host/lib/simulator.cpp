@@ -1,24 +1,55 @@
-// The simulator's variables and the events gauges send it.
+// The simulator's variables and the events gauges send it. The variables,
+// their names and starting values come from the table in frame/variables.h.
 #include "panelhost.h"
 
+#include "variables.h"
+
+#include <stdlib.h>
+
 #include <algorithm>
-#include <cmath>
 
 namespace panelhost {
 
 namespace {
-// 3000 psi in the pounds per square foot the hydraulic variable carries.
-constexpr FLOAT64 DEFAULT_HYDRAULIC_PSF = 3000.0 * PSF_PER_PSI;
-constexpr FLOAT64 DEFAULT_AIRSPEED_KNOTS = 120.0;
 constexpr FLOAT64 GEAR_DOWN = 1.0;
 constexpr FLOAT64 GEAR_UP = 0.0;
 }
 
 Simulator::Simulator()
-    : variables_{ { AIRSPEED, DEFAULT_AIRSPEED_KNOTS },
-                  { GEAR_HANDLE_POSITION, GEAR_DOWN },
-                  { HYDRAULIC_PRESSURE, DEFAULT_HYDRAULIC_PSF } }
 {
+    for (const simulator::Variable &v : simulator::VARIABLES)
+        variables_.push_back({ v.token, v.start });
+}
+
+MODULE_VAR_TOKEN Simulator::token_of(const std::string &name_or_token)
+{
+    for (const simulator::Variable &v : simulator::VARIABLES)
+        if (name_or_token == v.name)
+            return v.token;
+    if (name_or_token.empty() || name_or_token.find_first_not_of("0123456789") != std::string::npos ||
+        name_or_token.size() > 10)
+        return 0;
+    const unsigned long long token = strtoull(name_or_token.c_str(), nullptr, 10);
+    for (const simulator::Variable &v : simulator::VARIABLES)
+        if (token == v.token)
+            return v.token;
+    return 0;
+}
+
+std::string Simulator::name_of(MODULE_VAR_TOKEN token)
+{
+    for (const simulator::Variable &v : simulator::VARIABLES)
+        if (token == v.token)
+            return v.name;
+    return std::to_string(token);
+}
+
+std::string Simulator::known_variables()
+{
+    std::string names;
+    for (const simulator::Variable &v : simulator::VARIABLES)
+        names += (names.empty() ? "" : ", ") + std::string(v.name) + " (" + std::to_string(v.token) + ")";
+    return names;
 }
 
 bool Simulator::has(MODULE_VAR_TOKEN token) const

@@ -447,7 +447,8 @@ private:
             const uint32_t callback = e.type == ELEMENT_TYPE_NEEDLE ? n.update_cb : i.update_cb;
             e.token = var.id;
             if (std::find(o_.known_tokens.begin(), o_.known_tokens.end(), var.id) == o_.known_tokens.end())
-                add(rule("variable-token"), name, "bound to unknown variable token " + std::to_string(var.id));
+                add(rule("variable-token"), name, "bound to unknown variable token " + std::to_string(var.id) +
+                                                      ", not one of the host's variables (frame/variables.h)");
             if (!callback)
                 add(rule("callback-missing"), name, "has no value callback");
             else if (routine(callback, name, "the value callback"))

@@ -4,6 +4,7 @@
 #include "airspeed/airspeed_dial.h"
 #include "bearings.h"
 #include "panelhost.h"
+#include "variables.h"
 
 #include <gtest/gtest.h>
 

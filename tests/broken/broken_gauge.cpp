@@ -5,6 +5,7 @@
 // "unbroken" changes none. Where a module needs a declaration of its own, the
 // build also defines BROKEN_<MODULE> (upper case, '-' and '.' as '_').
 #include "gauge_module.h"
+#include "variables.h"
 
 #include "broken_res.h"
 

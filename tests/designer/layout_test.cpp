@@ -2,6 +2,7 @@
 // the line it stands on; a sound file places its gauges where and as large
 // as it says, on its background, with its variables, at any scale.
 #include "designer.h"
+#include "variables.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,10 @@ TEST(Layout, EveryFaultIsOneLineNamingItsLine)
           "neither a colour" },
         { "a background that is no BMP", std::string(PANEL) + "background = \"layout_test_case.toml\"\n", 3,
           "is not a BMP file" },
-        { "an unknown variable", std::string(PANEL) + "[variables]\n61 = 80\n9999 = 1\n", 5,
-          "'9999' is not a variable token" },
+        { "an unknown variable token", std::string(PANEL) + "[variables]\n61 = 80\n9999 = 1\n", 5,
+          "unknown variable '9999'; the simulator knows airspeed_knots (61), gear_handle (331)" },
+        { "an unknown variable name", std::string(PANEL) + "[variables]\nairspeed_knots = 80\nairspeed = 1\n", 5,
+          "unknown variable 'airspeed'; the simulator knows airspeed_knots (61)" },
         { "a gauge without a position", std::string(PANEL) + fixture, 3, "no position" },
         { "a missing module", std::string(PANEL) + "[[gauge]]\nposition = [0, 0]\nmodule = \"missing.gau\"\n", 5,
           "missing.gau: cannot be loaded as a module" },
@@ -111,7 +114,7 @@ TEST(Layout, PlacesItsGaugesAtTheirSizesAndScale)
     CreateDirectoryA("layout_test_dir", nullptr);
     write("layout_test_dir/panel.toml", "# two needles and a lamp\n"
                                         "[panel]\nsize = [120, 80]\nbackground = \"#336699\"\n"
-                                        "[variables]\n61 = 5.0\n331 = 0\n"
+                                        "[variables]\nairspeed_knots = 5.0\n331 = 0\n"
                                         "[[gauge]]\nmodule = \"../fixture_forwarding.gau\"\nposition = [4, 6]\n"
                                         "[[gauge]]\nmodule = \"../fixture_forwarding.gau\"\nposition = [40, 2]\nsize = [64, 48]\n"
                                         "[[gauge]]\nmodule = \"../fixture_icon.gau\"\nposition = [4, 50]\nsize = [12, 12]\n");

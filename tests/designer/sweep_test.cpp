@@ -1,6 +1,7 @@
 // The sweep: values, frames, the labelled contact sheet and the GIF encoder,
 // which is read back here by a decoder written from the GIF format itself.
 #include "designer.h"
+#include "variables.h"
 
 #include <gtest/gtest.h>
 

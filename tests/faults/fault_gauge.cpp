@@ -4,6 +4,7 @@
 // each time the host calls it. Everything else is a well-formed forwarding
 // gauge, so the host meets the fault exactly where the test expects it.
 #include "gauge_module.h"
+#include "variables.h"
 #include "fixture_ids.h"
 
 // Where the fault sits.

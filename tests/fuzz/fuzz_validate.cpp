@@ -5,6 +5,7 @@
 // same first unusable finding; and the model of a usable module holds every
 // bitmap the host will draw, with a root to draw them on.
 #include "validator.h"
+#include "variables.h"
 
 #include <stdlib.h>
 

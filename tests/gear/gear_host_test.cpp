@@ -3,7 +3,7 @@
 // next update both gauges draw the matching pictures.
 #include "gear_support.h"
 #include "panelhost.h"
-#include "panelhost.h"
+#include "variables.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "fixture_ids.h"
 #include "panelhost.h"
+#include "variables.h"
 
 #include <functional>
 #include <memory>

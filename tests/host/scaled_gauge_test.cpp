@@ -2,6 +2,7 @@
 // measured on the picture; no dark fringe and no lost thin line appears; and
 // clicks land in the areas of the gauge's own pixels.
 #include "panelhost.h"
+#include "variables.h"
 
 #include <gtest/gtest.h>
 

@@ -51,10 +51,10 @@ run "click under a Chinese folder" 'event 65570 value 0' "$work/仪表/点击.pn
 run "panel of both" '' "$work/面板.png" $'\x89PNG' -- panel --out 面板.png "$asi" "$lever"
 run "sweep to a Cyrillic animation" '' "$work/Приборы/стрелка.gif" 'GIF89a' \
   -- sweep "$asi" --token 61 --from 0 --to 200 --steps 3 --gif --out "$work/Приборы/стрелка.gif"
-run "a trace under a Cyrillic name" 'Приборы\след.txt:2: expected "time token value"' \
+run "a trace under a Cyrillic name" 'Приборы\след.txt:2: expected "time variable value"' \
   -- view --trace "$work/Приборы/след.txt"
 run "a refused module under a Chinese name" \
-  '仪表/坏的.gau: element 0x1100: bound to unknown variable token 9999 [variable-token]' \
+  '仪表/坏的.gau: element 0x1100: bound to unknown variable token 9999, not one of the host'"'"'s variables (frame/variables.h) [variable-token]' \
   -- render 仪表/坏的.gau --out 仪表/坏的.png
 
 [ "$failures" -eq 0 ] || { echo "$failures cases failed"; exit 1; }
