@@ -198,7 +198,7 @@ HMODULE load_library(const std::string &path)
     DWORD why = 0;
     {
         WatchedScope entry(path.c_str(), "module", "entry point, while the system loads it");
-        handle = LoadLibraryW(wide(path).c_str());
+        handle = LoadLibraryW(system_path(path).c_str());
         why = GetLastError();
     }
     if (!handle)
