@@ -176,6 +176,8 @@ int run(int argc, char **argv)
 {
     CLI::App app("panelhost: loads gauge modules as the simulator's panel system would", "panelhost");
     app.require_subcommand(1);
+    // An absolute Unix path under Wine starts with '/': an argument, never an option.
+    app.allow_windows_style_options(false);
     Options options;
     for (const Command &command : COMMANDS)
         command.options(*app.add_subcommand(command.name, command.summary), options);
