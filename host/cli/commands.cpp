@@ -357,21 +357,27 @@ int audit(const Options &o)
         const Severity least = o.severity == "unusable"   ? Severity::unusable
                                : o.severity == "advisory" ? Severity::advisory
                                                           : Severity::note;
+        // The findings in panel order; gauges side by side each say ok when
+        // they have none, as check does.
         bool fails = false;
-        std::vector<bool> found(names.size(), false);
-        for (const PanelFinding &f : audit.findings) {
-            printf("%s\n", finding_line(o.layout, f).c_str());
-            fails = fails || f.finding.rule->severity <= least;   // the graver, the earlier
-            found[f.gauge] = true;
+        size_t next = 0;
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (!from_layout && (next == audit.findings.size() || audit.findings[next].gauge != k))
+                printf("%s: ok\n", names[k].c_str());
+            for (; next < audit.findings.size() && audit.findings[next].gauge == k; ++next) {
+                const PanelFinding &f = audit.findings[next];
+                printf("%s\n", finding_line(o.layout, f).c_str());
+                fails = fails || f.finding.rule->severity <= least;   // the graver, the earlier
+            }
         }
         if (from_layout && audit.findings.empty())
             printf("%s: ok\n", o.layout.c_str());
-        for (size_t k = 0; !from_layout && k < names.size(); ++k)
-            if (!found[k])
-                printf("%s: ok\n", names[k].c_str());
         fflush(stdout);
         if (!o.out.empty())
-            write_png(audit_sheet(audit, from_layout ? o.layout : std::string("gauges side by side"), Font::embedded()),
+            write_png(audit_sheet(audit,
+                                  (from_layout ? o.layout : std::string("gauges side by side")) +
+                                      (o.background.empty() ? "" : " on " + o.background),
+                                  Font::embedded()),
                       o.out);
         shown.panel->close();
         return fails ? EXIT_FAULT : 0;

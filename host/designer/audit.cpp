@@ -349,6 +349,7 @@ namespace {
 constexpr uint32_t SHEET_GREY = 0xFF2A2D31;
 constexpr uint32_t SHEET_TEXT = 0xFFE8E8E8;
 constexpr uint32_t SHEET_DIM = 0xFFB4B8BE;
+constexpr uint32_t PANEL_EDGE = 0xFF6A6E76;        // round the panel, whatever its colour
 constexpr uint32_t AREA_OUTLINE = 0xFFFF00FF;      // magenta, as --hotspots draws them
 constexpr uint32_t LABEL_BACK = 0xE0000000;
 constexpr float TITLE_PIXELS = 15.0f;
@@ -446,6 +447,7 @@ Image audit_sheet(const PanelAudit &audit, const std::string &title, const Font 
     const int list_h = MARGIN + rows * LINE + int(entries.size()) * 4 + MARGIN;
     Image sheet(MARGIN + pw + MARGIN + COLUMN + MARGIN, std::max(MARGIN + ph + MARGIN, list_h), SHEET_GREY);
 
+    outline(sheet, MARGIN - 1, MARGIN - 1, pw + 2, ph + 2, 1, PANEL_EDGE);
     for (int y = 0; y < ph; ++y)
         for (int x = 0; x < pw; ++x)
             sheet.at(MARGIN + x, MARGIN + y) = 0xFF000000u | picture.at(x / zoom, y / zoom);
