@@ -28,7 +28,8 @@ Box on_panel(const Box &b, Point place) { return { b.x + place.x, b.y + place.y,
 
 std::string percent(size_t part, size_t whole)
 {
-    return std::to_string(int(std::lround(100.0 * double(part) / double(whole)))) + "%";
+    const long p = std::lround(100.0 * double(part) / double(whole));
+    return p == 0 && part ? "under 1%" : std::to_string(p) + "%";
 }
 
 // ---------------------------------------------------------------- click areas
@@ -81,7 +82,7 @@ void audit_areas(const Panel &panel, const Image &picture, const Naming &named, 
                       shown);
 
             size_t on = 0, lost = 0;
-            Box lost_box = { INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN };   // corners, while counting
+            int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;   // of the pixels lost
             for (int y = std::max(0, shown.y); y < std::min(picture.height, shown.y + shown.height); ++y)
                 for (int x = std::max(0, shown.x); x < std::min(picture.width, shown.x + shown.width); ++x) {
                     ++on;
@@ -91,8 +92,8 @@ void audit_areas(const Panel &panel, const Image &picture, const Naming &named, 
                     ++lost;
                     if (!lost_to[size_t(o)]++)
                         winners.push_back(o);
-                    lost_box = { std::min(lost_box.x, x), std::min(lost_box.y, y), std::max(lost_box.width, x),
-                                 std::max(lost_box.height, y) };
+                    left = std::min(left, x), top = std::min(top, y);
+                    right = std::max(right, x), bottom = std::max(bottom, y);
                 }
             if (lost) {
                 const int32_t most = *std::max_element(winners.begin(), winners.end(), [&](int32_t a, int32_t b) {
@@ -105,8 +106,7 @@ void audit_areas(const Panel &panel, const Image &picture, const Naming &named, 
                 else
                     what += std::to_string(winners.size()) + " later gauges, which take the clicks there; " +
                             std::to_string(lost_to[size_t(most)]) + " under " + named(size_t(most));
-                found(rule("panel-covered"), what,
-                      { lost_box.x, lost_box.y, lost_box.width - lost_box.x + 1, lost_box.height - lost_box.y + 1 });
+                found(rule("panel-covered"), what, { left, top, right - left + 1, bottom - top + 1 });
                 for (const int32_t w : winners)
                     lost_to[size_t(w)] = 0;
                 winners.clear();
@@ -145,7 +145,8 @@ int32_t lightness(uint32_t rgb)
         std::vector<int16_t> l(ONE + 1);
         for (int k = 0; k <= ONE; ++k) {
             const double y = double(k) / ONE;
-            l[size_t(k)] = int16_t(std::lround(100.0 * (y > 216.0 / 24389.0 ? 116.0 * std::cbrt(y) - 16.0 : y * 24389.0 / 27.0)));
+            const double lstar = y > 216.0 / 24389.0 ? 116.0 * std::cbrt(y) - 16.0 : y * 24389.0 / 27.0;
+            l[size_t(k)] = int16_t(std::lround(100.0 * lstar));
         }
         return l;
     }();
@@ -188,7 +189,7 @@ struct Fringe {
     Point at;                         // on the panel
     bool dark = false;
     double from_panel = 0.0, from_within = 0.0;   // the two differences
-    size_t beyond = 0, edge = 0;      // edge pixels of more contrast than the threshold, and all of them
+    size_t beyond = 0, edge = 0;      // edge pixels of the threshold's contrast or more, and all of them
 };
 
 // Chessboard distance, up to DEPTH_MAX, of every pixel of a kind from the
@@ -308,7 +309,7 @@ void audit_fringes(Panel &panel, const Image &background, const Naming &named, P
             continue;
         const std::string what = std::string(f.dark ? "a dark" : "a light") +
                                  " fringe round its transparent surround, contrast " + one_decimal(f.contrast) +
-                                 " L* (at most " + one_decimal(FRINGE_LIGHTNESS) + "), worst at " + std::to_string(f.at.x) +
+                                 " L* (limit " + one_decimal(FRINGE_LIGHTNESS) + "), worst at " + std::to_string(f.at.x) +
                                  ", " + std::to_string(f.at.y) + ": a ring " + std::to_string(f.width) +
                                  (f.width == 1 ? " pixel" : " pixels") + " wide, " + one_decimal(f.from_within) + " " +
                                  (f.dark ? "darker" : "lighter") + " than the gauge within and " +
@@ -426,8 +427,7 @@ Image audit_sheet(const PanelAudit &audit, const std::string &title, const Font 
 
     // The list first, to know how tall the sheet must be.
     struct Entry {
-        std::string head;
-        std::vector<std::string> body;
+        std::vector<std::string> head, body;
         uint32_t colour;
     };
     std::vector<Entry> entries;
@@ -438,9 +438,10 @@ Image audit_sheet(const PanelAudit &audit, const std::string &title, const Font 
         if (f.line)
             head += "  line " + std::to_string(f.line);
         head += "  " + f.finding.record;
-        entries.push_back({ head, wrapped(f.finding.message, COLUMN - 24, font, TEXT_PIXELS),
+        entries.push_back({ wrapped(head, COLUMN, font, TEXT_PIXELS),
+                            wrapped(f.finding.message, COLUMN - 24, font, TEXT_PIXELS),
                             colour_of(f.finding.rule->severity) });
-        rows += 1 + int(entries.back().body.size());
+        rows += int(entries.back().head.size() + entries.back().body.size());
     }
     if (listed < audit.findings.size())
         ++rows;
@@ -497,8 +498,10 @@ Image audit_sheet(const PanelAudit &audit, const std::string &title, const Font 
     if (audit.findings.empty())
         font.draw(sheet, "no findings", x, y, TEXT_PIXELS, SHEET_TEXT);
     for (const Entry &e : entries) {
-        font.draw(sheet, e.head, x, y, TEXT_PIXELS, e.colour);
-        y += LINE;
+        for (const std::string &line : e.head) {
+            font.draw(sheet, line, x, y, TEXT_PIXELS, e.colour);
+            y += LINE;
+        }
         for (const std::string &line : e.body) {
             font.draw(sheet, line, x + 24, y, TEXT_PIXELS, SHEET_DIM);
             y += LINE;

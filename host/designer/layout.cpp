@@ -397,9 +397,10 @@ LayoutPanel place_layout(const PanelLayout &layout, Simulator &sim, double scale
             continue;
         const Box &first = boxes[o.first[k]];
         const int first_line = layout.gauges[o.first[k]].line;
-        const int64_t x = std::max(b.x, first.x), y = std::max(b.y, first.y);
-        const Box common = { int32_t(x), int32_t(y), int32_t(std::min<int64_t>(int64_t(b.x) + b.width, int64_t(first.x) + first.width) - x),
-                             int32_t(std::min<int64_t>(int64_t(b.y) + b.height, int64_t(first.y) + first.height) - y) };
+        // Where the two meet, for the audit's sheet.
+        const int32_t x = std::max(b.x, first.x), y = std::max(b.y, first.y);
+        const Box common = { x, y, std::min(b.x + b.width, first.x + first.width) - x,
+                             std::min(b.y + b.height, first.y + first.height) - y };
         const std::string what = o.count[k] == 1 ? "overlaps the gauge at line " + std::to_string(first_line)
                                                  : "overlaps " + count_text(o.count[k]) + " gauges, the first at line " +
                                                        std::to_string(first_line);
