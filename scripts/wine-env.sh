@@ -28,7 +28,7 @@ wine_keep_server() {
   if wineserver "-p${1:-}" >/dev/null 2>&1; then
     wine_first_program
   else
-    ! wine_boot_stuck || wine_not_ready "its start-up (wineboot) has not ended for a minute"
+    ! wine_boot_stuck || wine_not_ready "its start-up (wineboot) has run for $WINE_READY_SECONDS s and more"
   fi
 }
 
