@@ -8,7 +8,6 @@
 // ./panelhost wrapper runs the program in) the Windows path it stands for.
 #include "panelhost.h"
 
-#include <shellapi.h>
 
 namespace panelhost {
 
@@ -80,17 +79,6 @@ std::string program_path()
         }
         path.resize(path.size() * 2);
     }
-}
-
-std::vector<std::string> command_line_arguments()
-{
-    int count = 0;
-    LPWSTR *words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> args;
-    for (int k = 0; k < count; ++k)
-        args.push_back(narrow(words[k]));
-    LocalFree(words);
-    return args;
 }
 
 } // namespace panelhost
