@@ -2,10 +2,11 @@
 # How long panelhost audit takes, for the README's figures: the example panel
 # examples/two_sizes.toml, and a panel of 200 gauges (the four modules of
 # dist/ over and over, 20 across and 10 down, each in a cell of 100 x 100
-# pixels at a size that fits it). Each time is the best of three runs through
-# ./panelhost, less the best of three starts of the program alone
-# (check --list): under Wine a program's start is most of a second here.
-# Usage: scripts/measure_audit.sh   (after ./build.sh; PANELHOST_EXE as for ./panelhost)
+# pixels at a size that fits it). Under Wine a program's start costs a second
+# or more here, and varies on a shared machine, so five audits run in one
+# process (panelhost batch) and the start is measured apart; each figure is
+# the best of three.
+# Usage: scripts/measure_audit.sh   (after ./build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,21 +26,25 @@ layout=$work/two_hundred.toml
   done
 } > "$layout"
 
-best() {
-  local least=
-  for _ in 1 2 3; do
-    local t0 t1
-    t0=$(date +%s.%N)
-    ./panelhost "$@" > /dev/null || [ $? -eq 1 ]
-    t1=$(date +%s.%N)
-    least=$(echo "$t1 $t0 ${least:-999}" | awk '{ d = $1 - $2; print (d < $3 ? d : $3) }')
-  done
-  echo "$least"
+# Seconds for a batch of command lines (panelhost batch: one process, each
+# line run as a program run of its own would be, modules loaded afresh).
+batch_seconds() {
+  local copies=$work/copies t0 t1
+  rm -rf "$copies"
+  t0=$(date +%s.%N)
+  wine "${PANELHOST_EXE:-build/win32/bin/panelhost.exe}" batch "$copies" > /dev/null 2>&1
+  t1=$(date +%s.%N)
+  echo "$t1 $t0" | awk '{ print $1 - $2 }'
 }
 
-start=$(best check --list)
+# The best of three: the program started for one trivial command, and for
+# RUNS audits of the target; the difference over RUNS is one audit.
+RUNS=5
+least() { sort -g | head -1; }
+start=$(for _ in 1 2 3; do printf 'check\t--list\n' | batch_seconds; done | least)
 printf 'program start: %.2f s\n' "$start"
+# Each panel loaded, laid out and audited.
 for target in examples/two_sizes.toml "$layout"; do
-  t=$(best audit --layout "$target")
-  printf '%s: %.2f s, %.2f s of it the audit\n' "$(basename "$target")" "$t" "$(echo "$t $start" | awk '{ print $1 - $2 }')"
+  t=$(for _ in 1 2 3; do for _ in $(seq $RUNS); do printf 'audit\t--layout\t%s\n' "$target"; done | batch_seconds; done | least)
+  printf '%s: %.2f s to load, lay out and audit\n' "$(basename "$target")" "$(echo "$t $start $RUNS" | awk '{ print ($1 - $2) / $3 }')"
 done
