@@ -1,6 +1,6 @@
 // The panel audit through the host library, in one program: each panel
 // rule's fixture layout (tests/audit/layouts, named by the rule) breaks that
-// rule and no other; overlaps are told once per gauge, with exact counts, on
+// rule and no other, and a fringe on a panel of the ring's own tone is none; overlaps are told once per gauge, with exact counts, on
 // thousands of gauges; and a click on a panel goes where the audit says it
 // goes.
 #include "designer.h"
@@ -63,6 +63,7 @@ std::string listed(const std::vector<std::string> &lines)
 }
 
 constexpr uint32_t DARK_PANEL = 0xFF2A2D31;
+constexpr uint32_t LIGHT_PANEL = 0xFFE4E0D4;
 
 TEST(Audit, EachRuleHasALayoutThatBreaksItAlone)
 {
@@ -91,9 +92,12 @@ TEST(Audit, EachRuleHasALayoutThatBreaksItAlone)
           "../fixture_badge.gau: a dark fringe round its transparent surround" },
         // The same dark edge over a dark panel stands out from the face alone.
         { "panel-fringe", DARK_PANEL, {}, "" },
+        { "panel-fringe.light", 0, { "panel-fringe" },
+          "../fixture_badge_dark.gau: a light fringe round its transparent surround" },
+        { "panel-fringe.light", LIGHT_PANEL, {}, "" },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.layout) + (c.colour ? " on a dark panel" : ""));
+        SCOPED_TRACE(std::string(c.layout) + (c.colour ? " on " + panelhost::hex(c.colour) : ""));
         const Audited a = audited("audit/" + std::string(c.layout) + ".toml", c.colour);
         EXPECT_EQ(a.rules, c.rules) << listed(a.lines);
         EXPECT_TRUE(!*c.says || std::any_of(a.lines.begin(), a.lines.end(), [&](const std::string &l) {
