@@ -312,4 +312,76 @@ int calibrate(const Options &o)
     return result.within_tolerance() ? 0 : EXIT_FAULT;
 }
 
+// The panel is laid out and updated exactly as panel draws it; a gauge off
+// the panel, which panel refuses, is one more finding here.
+int audit(const Options &o)
+{
+    const bool from_layout = layout_or_modules(o, "audit");
+    uint32_t colour = 0;
+    if (!o.background.empty() && !parse_colour(o.background, colour))
+        throw Usage("--background takes a colour \"#RRGGBB\", not '" + o.background + "'");
+    return reporting_layout_faults([&] {
+        Simulator sim;
+        LayoutPanel shown;
+        std::vector<std::string> names;
+        std::vector<int> lines;
+        if (from_layout) {
+            PanelLayout layout = read_panel_layout(o.layout);
+            if (!o.background.empty()) {
+                layout.background.clear();
+                layout.colour = colour;
+            }
+            for (const auto &[token, value] : layout.variables)
+                sim.set(token, value);
+            apply_sets(sim, o);
+            shown = place_layout(layout, sim, o.scale);
+            for (const LayoutGauge &g : layout.gauges) {
+                names.push_back(g.module);
+                lines.push_back(g.line);
+            }
+        } else {
+            apply_sets(sim, o);
+            shown.panel = std::make_unique<Panel>(o.modules, sim, 1, o.scale);
+            shown.background = Image(shown.panel->width(), shown.panel->height(),
+                                     o.background.empty() ? PANEL_COLOUR : colour);
+            for (size_t k = 0; k < shown.panel->size(); ++k) {
+                names.push_back(shown.panel->module_of(k).path());
+                lines.push_back(0);
+            }
+        }
+        shown.panel->update();
+        AuditOptions options;
+        if (o.min_target)
+            options.min_target = o.min_target;
+        const PanelAudit audit = audit_panel(shown, names, lines, options);
+        const Severity least = o.severity == "unusable"   ? Severity::unusable
+                               : o.severity == "advisory" ? Severity::advisory
+                                                          : Severity::note;
+        // The findings in panel order; gauges side by side each say ok when
+        // they have none, as check does.
+        bool fails = false;
+        size_t next = 0;
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (!from_layout && (next == audit.findings.size() || audit.findings[next].gauge != k))
+                printf("%s: ok\n", names[k].c_str());
+            for (; next < audit.findings.size() && audit.findings[next].gauge == k; ++next) {
+                const PanelFinding &f = audit.findings[next];
+                printf("%s\n", finding_line(o.layout, f).c_str());
+                fails = fails || f.finding.rule->severity <= least;   // the graver, the earlier
+            }
+        }
+        if (from_layout && audit.findings.empty())
+            printf("%s: ok\n", o.layout.c_str());
+        fflush(stdout);
+        if (!o.out.empty())
+            write_png(audit_sheet(audit,
+                                  (from_layout ? o.layout : std::string("gauges side by side")) +
+                                      (o.background.empty() ? "" : " on " + o.background),
+                                  Font::embedded()),
+                      o.out);
+        shown.panel->close();
+        return fails ? EXIT_FAULT : 0;
+    });
+}
+
 } // namespace panelhost::cli

@@ -50,6 +50,9 @@ struct Options {
     std::string layout;               // --layout FILE.toml
     double scale = 1.0;               // --scale F, of the whole picture
     bool watch = false;
+    int min_target = 0;               // audit --min-target; 0: the default
+    std::string severity = "note";    // audit --severity: the least that fails
+    std::string background;           // audit --background "#RRGGBB"
 };
 
 int render(const Options &o);
@@ -61,6 +64,7 @@ int records(const Options &o);
 int sweep(const Options &o);
 int view(const Options &o);
 int calibrate(const Options &o);
+int audit(const Options &o);
 
 } // namespace panelhost::cli
 

@@ -143,6 +143,24 @@ const Command COMMANDS[] = {
         .run = view,
     },
     {
+        .name = "audit",
+        .summary = "check a panel as shown: click areas, fringes, gauges off the panel or overlapping",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauges", o.modules, "gauge modules side by side, instead of a layout")->type_name("GAUGE.gau");
+            c.add_option("--layout", o.layout, "the panel layout file")->type_name("FILE.toml");
+            c.add_option("--out", o.out, "a sheet of the panel with its areas and findings")->type_name("SHEET.png");
+            c.add_option("--min-target", o.min_target, "the smallest click area shown, in pixels on each side")
+                ->check(CLI::Range(1, 4096));
+            c.add_option("--severity", o.severity, "exit 1 for a finding of this severity or graver")
+                ->check(CLI::IsMember({ "unusable", "advisory", "note" }));
+            c.add_option("--background", o.background, "the panel in this colour instead of its own background")
+                ->type_name("#RRGGBB");
+            add_sets(c, o);
+            add_scale(c, o);
+        },
+        .run = audit,
+    },
+    {
         .name = "calibrate",
         .summary = "measure the needle at every printed mark; exit 1 when one reads off",
         .options = [](CLI::App &c, Options &o) {
@@ -176,6 +194,8 @@ int run(int argc, char **argv)
 {
     CLI::App app("panelhost: loads gauge modules as the simulator's panel system would", "panelhost");
     app.require_subcommand(1);
+    // An absolute Unix path under Wine starts with '/': an argument, never an option.
+    app.allow_windows_style_options(false);
     Options options;
     for (const Command &command : COMMANDS)
         command.options(*app.add_subcommand(command.name, command.summary), options);

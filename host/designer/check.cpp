@@ -216,7 +216,7 @@ int check_modules_apart(const std::vector<std::string> &paths, FILE *out, const 
 void list_rules(FILE *out)
 {
     for (const Rule &r : RULES)
-        fprintf(out, "%-22s %-9s %s\n", r.id, r.severity == Severity::unusable ? "unusable" : "advisory", r.checks);
+        fprintf(out, "%-22s %-9s %s\n", r.id, severity_name(r.severity), r.checks);
 }
 
 } // namespace panelhost

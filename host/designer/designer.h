@@ -1,7 +1,8 @@
 // The panel designer's tools on top of the host library: a linter for gauge
 // modules (check), a contact sheet or animation of a needle's travel (sweep),
-// a live panel window (view), a needle-against-print calibration (calibrate),
-// and what they draw with.
+// panel layouts and their audit at the sizes shown (audit), a live panel
+// window (view), a needle-against-print calibration (calibrate), and what
+// they draw with.
 #ifndef HOST_DESIGNER_DESIGNER_H
 #define HOST_DESIGNER_DESIGNER_H
 
@@ -94,11 +95,14 @@ struct LayoutGauge {
     int line = 0, module_line = 0, position_line = 0, size_line = 0;
 };
 
+// A panel's colour where its layout gives it no background.
+constexpr uint32_t PANEL_COLOUR = 0xFF2A2D31;
+
 // A panel as a layout file describes it.
 struct PanelLayout {
     std::string file;
     Size size;
-    uint32_t colour = 0;                  // the background, without a BMP
+    uint32_t colour = PANEL_COLOUR;       // the background, without a BMP
     std::string background;               // a BMP, from the layout file's folder; or empty
     int background_line = 0;
     std::vector<std::pair<MODULE_VAR_TOKEN, FLOAT64>> variables;   // starting values
@@ -110,25 +114,86 @@ struct LayoutError : Error {
     using Error::Error;
 };
 
+// A colour "#RRGGBB" as an opaque pixel; false for anything else.
+bool parse_colour(const std::string &text, uint32_t &colour);
+
 // Reads a layout file; throws LayoutError for a syntax
 // error, an unknown key or a value of the wrong kind.
 PanelLayout read_panel_layout(const std::string &path);
+
+// A finding about one gauge of a panel, as the audit and the layout reader
+// make them: the rule, the gauge's module as the layout (or the command
+// line) names it in the record, and what is wrong.
+struct PanelFinding {
+    size_t gauge = 0;                     // in panel order
+    int line = 0;                         // of the layout file; 0 for gauges side by side
+    Finding finding;
+    Box where;                            // on the panel as shown, for the audit's sheet
+};
+// "FILE:LINE: MODULE: what is wrong [rule]"; "MODULE: what is wrong [rule]"
+// for gauges side by side.
+std::string finding_line(const std::string &layout_file, const PanelFinding &f);
 
 // A layout's panel with its gauges loaded and placed.
 struct LayoutPanel {
     Image background;                     // the panel's size as shown
     std::unique_ptr<Panel> panel;
+    std::vector<std::string> files;       // each gauge's module file, from the layout file's folder
+    // Gauges off the panel and gauges that overlap, at most one finding of
+    // each kind per gauge, in panel order.
+    std::vector<PanelFinding> placement;
 };
 // Loads every module and places every gauge, everything at scale times the
-// layout's pixels; load_from, when given, names the file to load for a
-// module's path. Throws LayoutError for a module that is
-// missing or unusable (the validator's finding), a gauge reaching outside the
-// panel, or one above GAUGE_SCALE_MAX times its bitmap; prints overlapping
-// gauges to warnings.
+// layout's pixels; each module is named as the layout writes it, and
+// load_from, when given, names the file to load for a module's file. Throws
+// LayoutError for a module that is missing or unusable (the validator's
+// finding) or a gauge above GAUGE_SCALE_MAX times its bitmap. A gauge
+// reaching outside the panel is placed all the same, with a finding.
+LayoutPanel place_layout(const PanelLayout &layout, Simulator &sim, double scale,
+                         const std::function<std::string(const std::string &)> &load_from = {});
+// The same for drawing the panel: throws LayoutError, the finding's line,
+// for a gauge reaching outside the panel too; prints overlapping gauges to
+// warnings.
 LayoutPanel open_layout(const PanelLayout &layout, Simulator &sim, double scale, FILE *warnings,
                         const std::function<std::string(const std::string &)> &load_from = {});
+// For each box, how many of the others it overlaps and the first of them in
+// order (boxes.size() for none), in O(n log n) time, however many overlap.
+struct Overlaps {
+    std::vector<size_t> count, first;
+};
+Overlaps overlaps(const std::vector<Box> &boxes);
 // The background, then every gauge over it, with the panel's corner at (x, y).
 void draw_layout(LayoutPanel &layout, Image &onto, int x, int y);
+
+// ---------------------------------------------------------------- audit
+
+// The smallest pointer target the web's accessibility guidelines accept, in
+// pixels as shown on each side; and the least lightness difference (CIE L*,
+// 0 black to 100 white) by which a gauge's edge ring, darker or lighter than
+// both the panel and the gauge within, is a fringe. The panel rules' lines in
+// rules.h state both.
+constexpr int MIN_TARGET = 24;
+constexpr double FRINGE_LIGHTNESS = 20.0;
+
+struct AuditOptions {
+    int min_target = MIN_TARGET;
+};
+
+// A panel as the audit saw it, for its sheet.
+struct PanelAudit {
+    Image picture;                        // the panel as drawn, background and all
+    std::vector<Box> areas;               // every child area as shown, on the panel
+    std::vector<PanelFinding> findings;   // in panel order, each gauge's by rule
+};
+
+// Audits a panel as shown, its gauges updated: names and lines say how each
+// gauge is named in findings (lines all 0 for gauges side by side), and the
+// layout's placement findings join the audit's own.
+PanelAudit audit_panel(LayoutPanel &shown, const std::vector<std::string> &names, const std::vector<int> &lines,
+                       const AuditOptions &options);
+// The panel with every child area outlined, each finding's number where it
+// lies, and the findings listed beside it.
+Image audit_sheet(const PanelAudit &audit, const std::string &title, const Font &font);
 
 // ---------------------------------------------------------------- view
 

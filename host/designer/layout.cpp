@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 namespace panelhost {
 
 namespace {
 
-constexpr uint32_t DEFAULT_PANEL_COLOUR = 0xFF2A2D31;
 constexpr int64_t PANEL_SIDE_MAX = 8192;
 constexpr size_t BMP_FILE_HEADER = 14;
 
@@ -71,6 +71,8 @@ std::string beside(const std::string &layout, const std::string &path)
     return layout.substr(0, slash + 1) + path;
 }
 
+} // namespace
+
 bool parse_colour(const std::string &s, uint32_t &colour)
 {
     auto hex_digit = [](char c) { return isxdigit(static_cast<unsigned char>(c)) != 0; };
@@ -80,13 +82,10 @@ bool parse_colour(const std::string &s, uint32_t &colour)
     return true;
 }
 
-} // namespace
-
 PanelLayout read_panel_layout(const std::string &path)
 {
     PanelLayout layout;
     layout.file = path;
-    layout.colour = DEFAULT_PANEL_COLOUR;
     const Reader r(path);
     std::string source;
     if (!read_file(path, source))
@@ -199,8 +198,141 @@ Image read_background(const PanelLayout &layout)
 
 } // namespace
 
-LayoutPanel open_layout(const PanelLayout &layout, Simulator &sim, double scale, FILE *warnings,
-                        const std::function<std::string(const std::string &)> &load_from)
+namespace {
+
+// A count as people read it: 4,999.
+std::string count_text(size_t n)
+{
+    std::string digits = std::to_string(n);
+    for (size_t k = digits.size(); k > 3; k -= 3)
+        digits.insert(k - 3, ",");
+    return digits;
+}
+
+struct Corner {
+    int64_t x, y;
+};
+
+// For each query, how many points lie at or below it on both axes: the points
+// taken in order across, each counted into a Fenwick tree by its place down.
+std::vector<size_t> dominated(std::vector<Corner> points, const std::vector<Corner> &queries)
+{
+    std::sort(points.begin(), points.end(), [](const Corner &a, const Corner &b) { return a.x < b.x; });
+    std::vector<int64_t> down;
+    for (const Corner &p : points)
+        down.push_back(p.y);
+    std::sort(down.begin(), down.end());
+    down.erase(std::unique(down.begin(), down.end()), down.end());
+    std::vector<size_t> tree(down.size() + 1, 0), order(queries.size()), counts(queries.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return queries[a].x < queries[b].x; });
+    size_t next = 0;
+    for (const size_t q : order) {
+        for (; next < points.size() && points[next].x <= queries[q].x; ++next)
+            for (size_t i = size_t(std::lower_bound(down.begin(), down.end(), points[next].y) - down.begin()) + 1;
+                 i < tree.size(); i += i & (~i + 1))
+                ++tree[i];
+        size_t n = 0;
+        for (size_t i = size_t(std::upper_bound(down.begin(), down.end(), queries[q].y) - down.begin()); i > 0;
+             i -= i & (~i + 1))
+            n += tree[i];
+        counts[q] = n;
+    }
+    return counts;
+}
+
+bool meet(const Box &a, const Box &b)
+{
+    return int64_t(a.x) < int64_t(b.x) + b.width && int64_t(b.x) < int64_t(a.x) + a.width &&
+           int64_t(a.y) < int64_t(b.y) + b.height && int64_t(b.y) < int64_t(a.y) + a.height;
+}
+
+} // namespace
+
+Overlaps overlaps(const std::vector<Box> &boxes)
+{
+    // Another box misses a box when it lies wholly to its left, right, above
+    // or below it; no box lies both left and right of one, or above and below,
+    // so the misses are four counts less the four corners' counted twice.
+    const size_t n = boxes.size();
+    std::vector<Corner> lefts, rights, tops, bottoms;
+    for (const Box &b : boxes) {
+        lefts.push_back({ b.x, 0 });
+        rights.push_back({ int64_t(b.x) + b.width, 0 });
+        tops.push_back({ b.y, 0 });
+        bottoms.push_back({ int64_t(b.y) + b.height, 0 });
+    }
+    auto pairs = [&](const std::vector<Corner> &across, const std::vector<Corner> &down, int sx, int sy) {
+        std::vector<Corner> c;
+        for (size_t k = 0; k < n; ++k)
+            c.push_back({ sx * across[k].x, sy * down[k].x });
+        return c;
+    };
+    auto negated = [](std::vector<Corner> c) {
+        for (Corner &p : c)
+            p.x = -p.x;
+        return c;
+    };
+    const std::vector<size_t> left = dominated(rights, lefts), right = dominated(negated(lefts), negated(rights)),
+                              above = dominated(bottoms, tops), below = dominated(negated(tops), negated(bottoms));
+    const std::vector<size_t> left_above = dominated(pairs(rights, bottoms, 1, 1), pairs(lefts, tops, 1, 1)),
+                              left_below = dominated(pairs(rights, tops, 1, -1), pairs(lefts, bottoms, 1, -1)),
+                              right_above = dominated(pairs(lefts, bottoms, -1, 1), pairs(rights, tops, -1, 1)),
+                              right_below = dominated(pairs(lefts, tops, -1, -1), pairs(rights, bottoms, -1, -1));
+    Overlaps o{ std::vector<size_t>(n), std::vector<size_t>(n, n) };
+    for (size_t k = 0; k < n; ++k)
+        o.count[k] = n - 1 - (left[k] + right[k] + above[k] + below[k] - left_above[k] - left_below[k] -
+                              right_above[k] - right_below[k]);
+
+    // The first of them: each box is filed, in order, in the cells of a grid
+    // that it covers, and looked for in its own cells up to the first that
+    // meets it. Cells about as large as a typical box, and no more than 256
+    // across or down, keep both the filing and the looking short.
+    if (n == 0)
+        return o;
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    std::vector<int64_t> sides;
+    for (const Box &b : boxes) {
+        x0 = std::min<int64_t>(x0, b.x), y0 = std::min<int64_t>(y0, b.y);
+        x1 = std::max<int64_t>(x1, int64_t(b.x) + b.width), y1 = std::max<int64_t>(y1, int64_t(b.y) + b.height);
+        sides.push_back(std::max(b.width, b.height));
+    }
+    constexpr int64_t CELLS_MAX = 256;
+    std::nth_element(sides.begin(), sides.begin() + ptrdiff_t(n / 2), sides.end());
+    const int64_t cell = std::max({ sides[n / 2], (std::max(x1 - x0, y1 - y0) + CELLS_MAX - 1) / CELLS_MAX, int64_t(1) });
+    const int64_t columns = (x1 - x0 + cell - 1) / cell, rows = (y1 - y0 + cell - 1) / cell;
+    std::vector<std::vector<uint32_t>> grid(size_t(columns * rows));
+    auto each_cell = [&](const Box &b, auto &&visit) {
+        for (int64_t r = (b.y - y0) / cell; r <= (int64_t(b.y) + b.height - 1 - y0) / cell; ++r)
+            for (int64_t c = (b.x - x0) / cell; c <= (int64_t(b.x) + b.width - 1 - x0) / cell; ++c)
+                visit(grid[size_t(r * columns + c)]);
+    };
+    for (size_t k = 0; k < n; ++k)
+        each_cell(boxes[k], [&](std::vector<uint32_t> &filed) { filed.push_back(uint32_t(k)); });
+    for (size_t k = 0; k < n; ++k)
+        if (o.count[k])
+            each_cell(boxes[k], [&](const std::vector<uint32_t> &filed) {
+                for (const uint32_t j : filed) {
+                    if (j >= o.first[k])
+                        break;
+                    if (j != k && meet(boxes[j], boxes[k])) {
+                        o.first[k] = j;
+                        break;
+                    }
+                }
+            });
+    return o;
+}
+
+std::string finding_line(const std::string &layout_file, const PanelFinding &f)
+{
+    const std::string at = f.line ? layout_file + ":" + std::to_string(f.line) + ": " : std::string();
+    return at + f.finding.record + ": " + f.finding.message + " [" + f.finding.rule->id + "]";
+}
+
+LayoutPanel place_layout(const PanelLayout &layout, Simulator &sim, double scale,
+                         const std::function<std::string(const std::string &)> &load_from)
 {
     const Reader r(layout.file);
     const Size panel = { std::max(1, scaled(layout.size.width, scale)), std::max(1, scaled(layout.size.height, scale)) };
@@ -215,15 +347,11 @@ LayoutPanel open_layout(const PanelLayout &layout, Simulator &sim, double scale,
     }
     out.panel = std::make_unique<Panel>(sim);
     Panel &p = *out.panel;
-    struct Placed {
-        Box box;
-        int line;
-    };
-    std::vector<Placed> placed;
+    std::vector<Box> boxes;
     for (const LayoutGauge &g : layout.gauges) {
         Module *module = nullptr;
         try {
-            module = &p.load(g.path, load_from ? load_from(g.path) : std::string());
+            module = &p.load(g.module, load_from ? load_from(g.path) : g.path);
         } catch (const Error &e) {
             r.fail(g.module_line, e.what());
         }
@@ -234,17 +362,7 @@ LayoutPanel open_layout(const PanelLayout &layout, Simulator &sim, double scale,
                                     " is above " + std::to_string(GAUGE_SCALE_MAX) + " times its bitmap's " +
                                     std::to_string(own.width) + "x" + std::to_string(own.height));
         const Box box = { g.position.x, g.position.y, size.width, size.height };
-        if (box.x < 0 || box.y < 0 || box.x + box.width > layout.size.width || box.y + box.height > layout.size.height)
-            r.fail(g.position_line, "the gauge at " + std::to_string(box.x) + ", " + std::to_string(box.y) + " size " +
-                                        std::to_string(box.width) + "x" + std::to_string(box.height) +
-                                        " reaches outside the panel " + std::to_string(layout.size.width) + "x" +
-                                        std::to_string(layout.size.height));
-        for (const Placed &other : placed)
-            if (box.x < other.box.x + other.box.width && other.box.x < box.x + box.width &&
-                box.y < other.box.y + other.box.height && other.box.y < box.y + box.height && warnings)
-                fprintf(warnings, "%s:%d: warning: the gauge overlaps the gauge at line %d\n", layout.file.c_str(),
-                        g.line, other.line);
-        placed.push_back({ box, g.line });
+        boxes.push_back(box);
         const Point at = { scaled(box.x, scale), scaled(box.y, scale) };
         // The gauge's far edges scaled, so that gauges side by side stay so.
         const Size shown = { std::max(1, scaled(box.x + box.width, scale) - at.x),
@@ -254,8 +372,53 @@ LayoutPanel open_layout(const PanelLayout &layout, Simulator &sim, double scale,
         } catch (const Error &e) {
             r.fail(g.module_line, e.what());
         }
+        out.files.push_back(g.path);
     }
     p.set_extent(panel.width, panel.height);
+
+    auto shown_box = [&](const Box &b) {
+        const int x = scaled(b.x, scale), y = scaled(b.y, scale);
+        return Box{ x, y, std::max(1, scaled(b.x + b.width, scale) - x), std::max(1, scaled(b.y + b.height, scale) - y) };
+    };
+    const Overlaps o = overlaps(boxes);
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const LayoutGauge &g = layout.gauges[k];
+        const Box &b = boxes[k];
+        if (b.x < 0 || b.y < 0 || b.x + b.width > layout.size.width || b.y + b.height > layout.size.height)
+            out.placement.push_back(
+                { k, g.position_line,
+                  { &rule("panel-off"), g.module,
+                    "the gauge at " + std::to_string(b.x) + ", " + std::to_string(b.y) + " size " +
+                        std::to_string(b.width) + "x" + std::to_string(b.height) + " reaches outside the panel " +
+                        std::to_string(layout.size.width) + "x" + std::to_string(layout.size.height) },
+                  shown_box(b) });
+        // Told once, on the later gauge of each first meeting.
+        if (o.first[k] >= k)
+            continue;
+        const Box &first = boxes[o.first[k]];
+        const int first_line = layout.gauges[o.first[k]].line;
+        // Where the two meet, for the audit's sheet.
+        const int32_t x = std::max(b.x, first.x), y = std::max(b.y, first.y);
+        const Box common = { x, y, std::min(b.x + b.width, first.x + first.width) - x,
+                             std::min(b.y + b.height, first.y + first.height) - y };
+        const std::string what = o.count[k] == 1 ? "overlaps the gauge at line " + std::to_string(first_line)
+                                                 : "overlaps " + count_text(o.count[k]) + " gauges, the first at line " +
+                                                       std::to_string(first_line);
+        out.placement.push_back({ k, g.line, { &rule("panel-overlap"), g.module, what }, shown_box(common) });
+    }
+    return out;
+}
+
+LayoutPanel open_layout(const PanelLayout &layout, Simulator &sim, double scale, FILE *warnings,
+                        const std::function<std::string(const std::string &)> &load_from)
+{
+    LayoutPanel out = place_layout(layout, sim, scale, load_from);
+    for (const PanelFinding &f : out.placement)
+        if (f.finding.rule->severity == Severity::unusable)
+            throw LayoutError(finding_line(layout.file, f));
+    if (warnings)
+        for (const PanelFinding &f : out.placement)
+            fprintf(warnings, "%s\n", finding_line(layout.file, f).c_str());
     return out;
 }
 

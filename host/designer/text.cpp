@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
@@ -14,6 +15,28 @@ namespace panelhost {
 
 namespace {
 constexpr WORD RCDATA_TYPE = 10;      // RT_RCDATA: raw bytes
+
+// The characters of UTF-8 text (file names in any script among them); a
+// byte that starts no well-formed sequence stands for itself.
+std::vector<int> characters(const std::string &text)
+{
+    std::vector<int> out;
+    for (size_t k = 0; k < text.size();) {
+        const unsigned char b = (unsigned char)text[k];
+        const int more = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? (b < 0xF0 ? 2 : 0) : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+        int c = more == 3 ? b & 0x07 : more == 2 ? b & 0x0F : more == 1 ? b & 0x1F : b;
+        size_t n = 1;
+        for (; n <= size_t(more) && k + n < text.size() && ((unsigned char)text[k + n] & 0xC0) == 0x80; ++n)
+            c = c << 6 | ((unsigned char)text[k + n] & 0x3F);
+        if (n != size_t(more) + 1) {
+            c = b;
+            n = 1;
+        }
+        out.push_back(c);
+        k += n;
+    }
+    return out;
+}
 }
 
 struct Font::Data {
@@ -48,14 +71,14 @@ const Font &Font::embedded()
 int Font::text_width(const std::string &text, float pixel_height) const
 {
     const float scale = stbtt_ScaleForPixelHeight(&data_->info, pixel_height);
+    const std::vector<int> chars = characters(text);
     float x = 0;
-    for (size_t k = 0; k < text.size(); ++k) {
+    for (size_t k = 0; k < chars.size(); ++k) {
         int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&data_->info, (unsigned char)text[k], &advance, &bearing);
+        stbtt_GetCodepointHMetrics(&data_->info, chars[k], &advance, &bearing);
         x += float(advance) * scale;
-        if (k + 1 < text.size())
-            x += scale * float(stbtt_GetCodepointKernAdvance(&data_->info, (unsigned char)text[k],
-                                                             (unsigned char)text[k + 1]));
+        if (k + 1 < chars.size())
+            x += scale * float(stbtt_GetCodepointKernAdvance(&data_->info, chars[k], chars[k + 1]));
     }
     return int(ceilf(x));
 }
@@ -66,9 +89,10 @@ void Font::draw(Image &image, const std::string &text, int x0, int y0, float pix
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&data_->info, &ascent, &descent, &gap);
     const int baseline = y0 + int(lroundf(float(ascent) * scale));
+    const std::vector<int> chars = characters(text);
     float x = float(x0);
-    for (size_t k = 0; k < text.size(); ++k) {
-        const int c = (unsigned char)text[k];
+    for (size_t k = 0; k < chars.size(); ++k) {
+        const int c = chars[k];
         int advance = 0, bearing = 0, w = 0, h = 0, ox = 0, oy = 0;
         stbtt_GetCodepointHMetrics(&data_->info, c, &advance, &bearing);
         unsigned char *glyph = stbtt_GetCodepointBitmap(&data_->info, 0, scale, c, &w, &h, &ox, &oy);
@@ -90,8 +114,8 @@ void Font::draw(Image &image, const std::string &text, int x0, int y0, float pix
             }
         stbtt_FreeBitmap(glyph, nullptr);
         x += float(advance) * scale;
-        if (k + 1 < text.size())
-            x += scale * float(stbtt_GetCodepointKernAdvance(&data_->info, c, (unsigned char)text[k + 1]));
+        if (k + 1 < chars.size())
+            x += scale * float(stbtt_GetCodepointKernAdvance(&data_->info, c, chars[k + 1]));
     }
 }
 

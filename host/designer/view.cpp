@@ -107,7 +107,7 @@ struct Stamp {
 Stamp stamp_of(const std::string &path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data))
         return {};
     return { true, uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow,
              uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime };
@@ -151,7 +151,7 @@ public:
         CreateDirectoryW(wide(folder).c_str(), nullptr);
         const size_t slash = path.find_last_of("/\\");
         const std::string copy = folder + "\\" + (slash == std::string::npos ? path : path.substr(slash + 1));
-        if (!CopyFileW(wide(path).c_str(), wide(copy).c_str(), FALSE)) {
+        if (!CopyFileW(system_path(path).c_str(), wide(copy).c_str(), FALSE)) {
             RemoveDirectoryW(wide(folder).c_str());
             throw Error(path + ": cannot make a private copy to load (error " + std::to_string(GetLastError()) + ")");
         }
@@ -181,7 +181,8 @@ private:
 
 // A file the window reloads once it has changed and then stopped changing.
 struct Watched {
-    std::string path;
+    std::string name;                 // as the command line or the layout names it
+    std::string path;                 // where it lies
     Stamp loaded;                     // as it was when last loaded (or refused)
     Stamp seen;                       // as it was last seen, since seen_at
     double seen_at = 0.0;
@@ -202,7 +203,7 @@ public:
         if (o.watch)
             copies_ = std::make_unique<PrivateCopies>();
         if (!o.layout.empty()) {
-            layout_file_.path = o.layout;
+            layout_file_.name = layout_file_.path = o.layout;
             layout_file_.loaded = layout_file_.seen = stamp_of(o.layout);
             const PanelLayout layout = read_panel_layout(o.layout);
             for (const auto &[token, value] : layout.variables)
@@ -347,13 +348,14 @@ private:
         std::vector<Watched> watched;
         const Panel &panel = *shown_.panel;
         for (size_t k = 0; k < panel.size(); ++k) {
-            const std::string &path = panel.module_of(k).path();
-            auto same = [&](const Watched &w) { return w.path == path; };
+            const std::string &name = panel.module_of(k).path();
+            const std::string &path = k < shown_.files.size() ? shown_.files[k] : name;
+            auto same = [&](const Watched &w) { return w.name == name && w.path == path; };
             if (std::any_of(watched.begin(), watched.end(), same))
                 continue;
             auto known = std::find_if(modules_.begin(), modules_.end(), same);
             const Stamp now = stamp_of(path);
-            watched.push_back(known != modules_.end() ? *known : Watched{ path, now, now, 0.0 });
+            watched.push_back(known != modules_.end() ? *known : Watched{ name, path, now, now, 0.0 });
         }
         modules_ = std::move(watched);
     }
@@ -419,7 +421,7 @@ private:
             std::string copy;
             try {
                 copy = copies_->copy(w.path);
-                shown_.panel->reload(w.path, copy);
+                shown_.panel->reload(w.name, copy);
                 copies_->remove(copy_of_[w.path]);
                 copy_of_[w.path] = copy;
                 reloaded(w);
@@ -433,10 +435,10 @@ private:
 
     void reloaded(const Watched &w)
     {
-        printf("%s: reloaded\n", w.path.c_str());
+        printf("%s: reloaded\n", w.name.c_str());
         fflush(stdout);
-        note_ = "reloaded " + w.path;
-        reloaded_ = w.path;
+        note_ = "reloaded " + w.name;
+        reloaded_ = w.name;
         reloaded_written_ = w.loaded.written;
     }
 

@@ -11,6 +11,7 @@
 // module's routine has returned.
 #include "internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -56,6 +57,11 @@ struct Gauge::State {
     bool queried = false;
     bool installed = false;
     Image frame;
+    // Pixels as shown that the gauge's static images or any image of its
+    // icons cover at least half (needles move and take no part), row by row:
+    // where a click on the panel is the gauge's even outside its areas.
+    std::vector<uint8_t> opaque;
+    int width = 0, height = 0;        // of the gauge as shown
     // Where a draw goes: the frame, or straight onto a picture of the
     // caller's with the gauge's corner at origin, within the gauge's box.
     Image *onto = nullptr;
@@ -108,6 +114,20 @@ void Gauge::State::install(ELEMENT_HEADER *given, HINSTANCE resources)
         }
         if (s.element->type == ELEMENT_TYPE_NEEDLE)
             s.needle = prepare_needle(s.images.front(), !scaled() && (s.element->image_flags & IMAGE_USE_TRANSPARENCY));
+    }
+    const Image &root = elements.front().images.front();
+    width = root.width;
+    height = root.height;
+    opaque.assign(root.pixels.size(), 0);
+    for (const ElementState &s : elements) {
+        if (s.element->type == ELEMENT_TYPE_NEEDLE)
+            continue;
+        const Point at = s.shown->position;   // the root's is (0, 0)
+        for (const Image &image : s.images)
+            for (int y = std::max(0, -at.y); y < std::min(image.height, root.height - at.y); ++y)
+                for (int x = std::max(0, -at.x); x < std::min(image.width, root.width - at.x); ++x)
+                    if (image.at(x, y) >> 24 >= 128)
+                        opaque[size_t(y + at.y) * size_t(root.width) + size_t(x + at.x)] = 1;
     }
     installed = true;
 }
@@ -496,6 +516,23 @@ SINT32 Gauge::cursor_at(int x, int y) const
     const Point own = own_pixel(x, y);
     const MouseArea *area = state_->area_at(own.x, own.y, MOUSE_NONE);
     return area ? area->cursor : CURSOR_NONE;
+}
+
+bool Gauge::holds(int x, int y) const
+{
+    const State &s = *state_;
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height)
+        return false;
+    if (s.opaque[size_t(y) * size_t(s.width) + size_t(x)])
+        return true;
+    const Point own = own_pixel(x, y);
+    return s.area_at(own.x, own.y, MOUSE_NONE) != nullptr;
+}
+
+bool Gauge::opaque_at(int x, int y) const
+{
+    const State &s = *state_;
+    return x >= 0 && y >= 0 && x < s.width && y < s.height && s.opaque[size_t(y) * size_t(s.width) + size_t(x)];
 }
 
 const Model &Gauge::model() const { return *state_->model; }

@@ -205,7 +205,8 @@ std::string fresh_copy(const std::string &path)
     const std::string folder = copies_dir + "\\" + std::to_string(++copies_made);
     const size_t slash = path.find_last_of("/\\");
     const std::string copy = folder + "\\" + (slash == std::string::npos ? path : path.substr(slash + 1));
-    if (!CreateDirectoryW(wide(folder).c_str(), nullptr) || !CopyFileW(wide(path).c_str(), wide(copy).c_str(), TRUE))
+    if (!CreateDirectoryW(wide(folder).c_str(), nullptr) ||
+        !CopyFileW(system_path(path).c_str(), wide(copy).c_str(), TRUE))
         return {};
     return copy;
 }
@@ -214,8 +215,9 @@ std::string fresh_copy(const std::string &path)
 
 void load_modules_from_copies(const std::string &dir)
 {
-    copies_dir = dir;
-    CreateDirectoryW(wide(dir).c_str(), nullptr);
+    // Kept as the system names it, for the copies' paths made under it.
+    copies_dir = narrow(system_path(dir));
+    CreateDirectoryW(wide(copies_dir).c_str(), nullptr);
 }
 
 HMODULE load_library(const std::string &path)
@@ -227,7 +229,7 @@ HMODULE load_library(const std::string &path)
     DWORD why = 0;
     {
         WatchedScope entry(path.c_str(), "module", "entry point, while the system loads it");
-        handle = LoadLibraryW(wide(copy.empty() ? path : copy).c_str());
+        handle = LoadLibraryW((copy.empty() ? system_path(path) : wide(copy)).c_str());
         why = GetLastError();
     }
     if (!handle)

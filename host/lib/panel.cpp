@@ -134,11 +134,12 @@ void Panel::draw_over(const Image &background, Image &onto, int x, int y)
 
 Gauge *Panel::at(int x, int y, int &gx, int &gy)
 {
-    // The last placed lies on top.
+    // The last placed lies on top; through its transparent surround a click
+    // reaches the gauge below.
     for (auto p = gauges_.rbegin(); p != gauges_.rend(); ++p) {
         gx = x - p->place.x;
         gy = y - p->place.y;
-        if (gx >= 0 && gy >= 0 && gx < p->gauge->width() && gy < p->gauge->height())
+        if (p->gauge->holds(gx, gy))
             return p->gauge.get();
     }
     return nullptr;

@@ -36,6 +36,11 @@ inline std::string hex(uint32_t v)
 // wide functions take it (UTF-16). Invalid sequences become U+FFFD.
 std::wstring wide(const std::string &utf8);
 std::string narrow(const std::wstring &utf16);
+// A file name as the system's wide file functions take it: under Wine, an
+// absolute Unix path ("/tmp/a/x.gau") becomes the Windows path Wine maps it
+// to; any other is only made UTF-16. Messages name files as the user wrote
+// them; this is for opening them.
+std::wstring system_path(const std::string &path);
 // fopen for a UTF-8 file name, through the system's wide file functions.
 FILE *open_file(const std::string &path, const char *mode);
 // A whole file read into out; false when it cannot be read.
@@ -255,6 +260,14 @@ public:
     // gauge's own pixels, which is what the areas and the module see.
     bool click(int x, int y, MouseAction action);
     SINT32 cursor_at(int x, int y) const;   // CURSOR_NONE where no child area lies
+    // Whether an opaque pixel of the gauge lies at (x, y) as shown: one that
+    // its static images or any image of its icons cover at least half.
+    // Needles move, and take no part.
+    bool opaque_at(int x, int y) const;
+    // Whether a click at (x, y) as shown is the gauge's: on an opaque pixel
+    // or in a child area. Elsewhere, on its transparent surround, a click on
+    // a panel reaches whatever lies below.
+    bool holds(int x, int y) const;
 
     const Model &model() const;
     const Model &shown_model() const;     // the model at the size shown
@@ -337,7 +350,9 @@ public:
     // once (and again when a gauge changes), so that each frame copies that
     // and draws only what moves. Gauges that overlap are drawn whole.
     void draw_over(const Image &background, Image &onto, int x, int y);
-    // The gauge under a point of the panel, and the point in its pixels as shown.
+    // The gauge a click at a point of the panel reaches: the last placed that
+    // holds the point (an opaque pixel or a child area there); and the
+    // point in its pixels as shown.
     Gauge *at(int x, int y, int &gx, int &gy);
     void close();                     // kills every gauge and releases the modules, reporting what goes wrong
 

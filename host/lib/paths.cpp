@@ -1,6 +1,11 @@
 // File names in any script: the host keeps text as UTF-8 and hands file names
 // to the system's wide (UTF-16) functions, so that a module, a picture or a
 // trace under a Cyrillic or a Chinese folder works like any other.
+//
+// File names stay as the user wrote them everywhere in the program, and every
+// message names them so; only at the moment a file is opened does
+// system_path() make of an absolute Unix path (under Wine, which the
+// ./panelhost wrapper runs the program in) the Windows path it stands for.
 #include "panelhost.h"
 
 
@@ -26,9 +31,26 @@ std::string narrow(const std::wstring &utf16)
     return out;
 }
 
+std::wstring system_path(const std::string &path)
+{
+    // Wine's own converter, as its winepath tool uses; Windows has none, and
+    // there a path from the root of the current drive is left as it is.
+    using UnixToDos = WCHAR *(CDECL *)(const char *);
+    static const UnixToDos unix_to_dos = reinterpret_cast<UnixToDos>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    if (path.empty() || path[0] != '/' || !unix_to_dos)
+        return wide(path);
+    WCHAR *dos = unix_to_dos(path.c_str());
+    if (!dos)
+        return wide(path);
+    std::wstring out(dos);
+    HeapFree(GetProcessHeap(), 0, dos);
+    return out;
+}
+
 FILE *open_file(const std::string &path, const char *mode)
 {
-    return _wfopen(wide(path).c_str(), wide(mode).c_str());
+    return _wfopen(system_path(path).c_str(), wide(mode).c_str());
 }
 
 bool read_file(const std::string &path, std::string &out)

@@ -6,7 +6,9 @@
 // An unusable module is one the host cannot load, drive or draw safely and
 // truly: loading refuses it at the first such finding. An advisory finding is
 // a fault a designer must mend, but one the host can work around; check lists
-// both kinds.
+// both kinds. The last rules are the panel's: the audit (panelhost audit)
+// holds a panel layout to them, its gauges at the sizes it shows them; a
+// note there is worth a look but may be what the designer meant.
 #ifndef HOST_LIB_RULES_H
 #define HOST_LIB_RULES_H
 
@@ -14,7 +16,12 @@
 
 namespace panelhost {
 
-enum class Severity { unusable, advisory };
+enum class Severity { unusable, advisory, note };   // from the gravest
+
+constexpr const char *severity_name(Severity s)
+{
+    return s == Severity::unusable ? "unusable" : s == Severity::advisory ? "advisory" : "note";
+}
 
 struct Rule {
     const char *id;
@@ -138,6 +145,21 @@ inline constexpr Rule RULES[] = {
                 "overflow, ...), in its own code or in a system call it makes" },
     { .id = "module-hang", .severity = Severity::unusable,
       .checks = "every routine and callback the host calls returns within the watchdog's limit (10 s)" },
+
+    // ------------------------------------------------------------ the panel as shown (panelhost audit)
+    { .id = "panel-off", .severity = Severity::unusable,
+      .checks = "every gauge of a layout lies whole on the panel" },
+    { .id = "panel-overlap", .severity = Severity::note,
+      .checks = "no gauge's box overlaps another's, so that none is drawn over another" },
+    { .id = "panel-target", .severity = Severity::advisory,
+      .checks = "every child area is shown at least the minimum target on each side (24 x 24 pixels by default)" },
+    { .id = "panel-covered", .severity = Severity::advisory,
+      .checks = "no later gauge's area or opaque pixels lie over a child area, taking the clicks there" },
+    { .id = "panel-empty", .severity = Severity::advisory,
+      .checks = "every child area covers opaque pixels of its own gauge as shown" },
+    { .id = "panel-fringe", .severity = Severity::advisory,
+      .checks = "the ring of pixels where a gauge meets its transparent surround is darker or lighter than both "
+                "the panel and the gauge within by less than 20 L*" },
 };
 
 // The rule with this id, or null; for ids that come from outside the program.

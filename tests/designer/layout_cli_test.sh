@@ -35,7 +35,7 @@ status=$?
 set -e
 tr -d '\r' < bad.out > bad.txt
 line=$(grep -n '^position = \[460, 50\]' examples/bad.toml | cut -d: -f1)
-expected="examples/bad.toml:$line: the gauge at 460, 50 size 160x160 reaches outside the panel 540x260"
+expected="examples/bad.toml:$line: ../dist/jorm_hydr.gau: the gauge at 460, 50 size 160x160 reaches outside the panel 540x260 [panel-off]"
 [ "$status" = 1 ] || { echo "exit status $status, expected 1"; cat bad.txt; exit 1; }
 [ "$(cat bad.txt)" = "$expected" ] || { echo "said: $(cat bad.txt)"; echo "expected: $expected"; exit 1; }
 [ ! -e bad.png ] || { echo "a picture was drawn for a bad layout"; exit 1; }

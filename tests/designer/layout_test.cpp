@@ -70,7 +70,7 @@ TEST(Layout, EveryFaultIsOneLineNamingItsLine)
           std::string(PANEL) + "[[gauge]]\nmodule = \"header-version.gau\"\nposition = [0, 0]\n", 4,
           "header version 700, expected 800 [header-version]" },
         { "a gauge outside the panel", std::string(PANEL) + fixture + "position = [80, 10]\n", 5,
-          "at 80, 10 size 32x32 reaches outside the panel 100x60" },
+          "fixture_forwarding.gau: the gauge at 80, 10 size 32x32 reaches outside the panel 100x60 [panel-off]" },
         { "a gauge above the panel", std::string(PANEL) + fixture + "position = [10, -1]\n", 5,
           "reaches outside the panel" },
         { "a gauge of size zero", std::string(PANEL) + fixture + "position = [0, 0]\nsize = [0, 20]\n", 6,
@@ -89,7 +89,8 @@ TEST(Layout, EveryFaultIsOneLineNamingItsLine)
     }
 }
 
-// Overlapping gauges are drawn all the same, with a warning naming both lines.
+// Overlapping gauges are drawn all the same, with a warning on the later one
+// naming the line of the earlier, in the audit's form.
 TEST(Layout, OverlapsAreOnlyAWarning)
 {
     write("layout_test_overlap.toml", std::string(PANEL) +
@@ -101,7 +102,7 @@ TEST(Layout, OverlapsAreOnlyAWarning)
     rewind(warnings);
     char line[256] = {};
     ASSERT_NE(fgets(line, sizeof line, warnings), nullptr);
-    EXPECT_STREQ(line, "layout_test_overlap.toml:6: warning: the gauge overlaps the gauge at line 3\n");
+    EXPECT_STREQ(line, "layout_test_overlap.toml:6: fixture_icon.gau: overlaps the gauge at line 3 [panel-overlap]\n");
     EXPECT_EQ(fgets(line, sizeof line, warnings), nullptr);
     fclose(warnings);
 }

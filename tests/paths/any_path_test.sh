@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Modules, pictures, animations and traces under Cyrillic and Chinese folders
-# and names, through ./panelhost as a user runs it: with absolute Unix paths
-# (the wrapper hands them to Wine as Windows paths) and with relative ones.
-# Each case runs one command and looks for a line of its output, and for the
-# file it writes, which must start with the format's signature.
+# Modules, pictures, animations, traces and layouts under Cyrillic and Chinese
+# folders and names, some with spaces, through ./panelhost as a user runs it:
+# with absolute Unix paths and with relative ones. Every message names a file
+# as it was written, on the command line or in the layout file, never as the
+# Windows path Wine opens it by. Each case runs one command and looks for a
+# line of its output, and for the file it writes, which must start with the
+# format's signature.
 # Usage: any_path_test.sh BIN_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -17,8 +19,13 @@ cp "$bin/VellorOrvik_Airspeed.gau" "$work/Приборы/"
 cp "$bin/OrvikGear_LeverXXX.gau" "$work/仪表/"
 cp "$bin/variable-token.unknown.gau" "$work/仪表/坏的.gau"
 printf '0 331 0\n1.5 61 skipped\n' > "$work/Приборы/след.txt"
+# A panel whose lever reaches past its right edge, the modules named from
+# the layout's folder.
+printf '[panel]\nsize = [150, 120]\n\n[[gauge]]\nmodule = "VellorOrvik_Airspeed.gau"\nposition = [0, 0]\nsize = [100, 103]\n\n[[gauge]]\nmodule = "../仪表/OrvikGear_LeverXXX.gau"\nposition = [110, 10]\n' \
+  > "$work/Приборы/моя панель.toml"
 asi=$work/Приборы/VellorOrvik_Airspeed.gau
 lever=仪表/OrvikGear_LeverXXX.gau     # relative to $work
+layout="$work/Приборы/моя панель.toml"
 
 failures=0
 # run NAME EXPECTED_LINE [FILE SIGNATURE] -- ARGS...: runs panelhost in $work;
@@ -39,7 +46,7 @@ run() {
   echo "ok $name"
 }
 
-run "check, absolute Cyrillic and relative Chinese" 'Приборы\VellorOrvik_Airspeed.gau: ok' \
+run "check, absolute Cyrillic and relative Chinese" "$asi: ok" \
   -- check "$asi" "$lever"
 run "check names a Chinese path" "$lever: ok" -- check "$asi" "$lever"
 run "render to a Cyrillic picture" '' "$work/Приборы/снимок.png" $'\x89PNG' \
@@ -51,10 +58,20 @@ run "click under a Chinese folder" 'event 65570 value 0' "$work/仪表/点击.pn
 run "panel of both" '' "$work/面板.png" $'\x89PNG' -- panel --out 面板.png "$asi" "$lever"
 run "sweep to a Cyrillic animation" '' "$work/Приборы/стрелка.gif" 'GIF89a' \
   -- sweep "$asi" --token 61 --from 0 --to 200 --steps 3 --gif --out "$work/Приборы/стрелка.gif"
-run "a trace under a Cyrillic name" 'Приборы\след.txt:2: expected "time variable value"' \
+run "a trace under a Cyrillic name, absolute" "$work/Приборы/след.txt:2: expected \"time variable value\"" \
   -- view --trace "$work/Приборы/след.txt"
+run "a trace under a Cyrillic name, relative" 'Приборы/след.txt:2: expected "time variable value"' \
+  -- view --trace Приборы/след.txt
 run "a refused module under a Chinese name" \
   '仪表/坏的.gau: element 0x1100: bound to unknown variable token 9999, not one of the host'"'"'s variables (frame/variables.h) [variable-token]' \
   -- render 仪表/坏的.gau --out 仪表/坏的.png
+run "a refused module, absolute" "panelhost: $work/仪表/坏的.gau: element 0x1100: bound to unknown variable token 9999" \
+  -- render "$work/仪表/坏的.gau" --out 仪表/坏的.png
+run "an audit of a layout with a space in its name, absolute" \
+  "$layout:11: ../仪表/OrvikGear_LeverXXX.gau: the gauge at 110, 10 size 54x101 reaches outside the panel 150x120 [panel-off]" \
+  "$work/Приборы/лист аудита.png" $'\x89PNG' -- audit --layout "$layout" --out "$work/Приборы/лист аудита.png"
+run "an audit of a layout with a space in its name, relative" \
+  "Приборы/моя панель.toml:11: ../仪表/OrvikGear_LeverXXX.gau: the gauge at 110, 10 size 54x101" \
+  -- audit --layout "Приборы/моя панель.toml"
 
 [ "$failures" -eq 0 ] || { echo "$failures cases failed"; exit 1; }
