@@ -3,11 +3,13 @@
 #include "commands.h"
 #include "designer.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace panelhost::cli {
 
@@ -106,6 +108,87 @@ template <typename F> int run_bench(const Options &o, Panel &benched, size_t pix
     printf("memcpy of the same pixels: %.6f s\n", copy_seconds);
     printf("ratio: %.1f times the memcpy time\n", draw_seconds / copy_seconds);
     bench_sink = checksum;
+    return 0;
+}
+
+// Whether two paths name one file: loading it twice would hand the host one
+// module twice, already started.
+bool same_file(const std::string &a, const std::string &b)
+{
+    auto identity = [](const std::string &path, BY_HANDLE_FILE_INFORMATION &info) {
+        HANDLE h = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        const bool known = GetFileInformationByHandle(h, &info) != 0;
+        CloseHandle(h);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return a == b || (identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+                      x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow);
+}
+
+// Each module file loaded once, however often it is named.
+class Modules {
+public:
+    Module &load(const std::string &path)
+    {
+        for (const auto &m : loaded_)
+            if (same_file(m->path(), path))
+                return *m;
+        loaded_.push_back(std::make_unique<Module>(path));
+        return *loaded_.back();
+    }
+    std::vector<Module *> all() const
+    {
+        std::vector<Module *> out;
+        for (const auto &m : loaded_)
+            out.push_back(m.get());
+        return out;
+    }
+
+private:
+    std::vector<std::unique_ptr<Module>> loaded_;
+};
+
+Size size_at(const Image &own, Size given, double scale)
+{
+    const Size s = given.width ? given : Size{ own.width, own.height };
+    return { std::max(1, int(lround(s.width * scale))), std::max(1, int(lround(s.height * scale))) };
+}
+
+// compare --save: the modules' frames, or a layout's gauges' at the sizes it
+// shows them, at each scale.
+int save_golden_frames(const Options &o, const CompareOptions &c)
+{
+    Modules modules;
+    std::vector<GoldenSubject> subjects;
+    VariableValues start = Simulator().variables();
+    if (o.layout.empty()) {
+        for (const std::string &path : o.modules) {
+            Module &m = modules.load(path);
+            for (double scale : c.scales)
+                subjects.push_back({ &m, size_at(m.model().background(), {}, scale), scale });
+        }
+    } else {
+        const PanelLayout layout = read_panel_layout(o.layout);
+        Simulator sim;
+        for (const auto &[token, value] : layout.variables)
+            sim.set(token, value);
+        start = sim.variables();
+        for (const LayoutGauge &g : layout.gauges) {
+            Module *m = nullptr;
+            try {
+                m = &modules.load(g.path);
+            } catch (const Error &e) {
+                throw LayoutError(layout.file + ":" + std::to_string(g.module_line) + ": " + e.what());
+            }
+            for (double scale : c.scales)
+                subjects.push_back({ m, size_at(m->model().background(), g.size, scale), scale });
+        }
+    }
+    save_golden(o.save, subjects, start, c.sweep, stdout);
     return 0;
 }
 
@@ -310,6 +393,92 @@ int calibrate(const Options &o)
     if (!o.out.empty())
         write_png(calibration_sheet(result, Font::embedded()), o.out);
     return result.within_tolerance() ? 0 : EXIT_FAULT;
+}
+
+// Two builds drawn at the same states, or modules held against golden frames:
+// a line per state, a summary, the sheet, and exit 1 where they differ.
+int compare(const Options &o)
+{
+    CompareOptions c;
+    if (!o.scales.empty())
+        c.scales = o.scales;
+    c.tolerance = o.levels;
+    c.keep_frames = !o.out.empty();
+    if (!o.token.empty()) {
+        SweepOptions s;
+        s.token = Simulator::token_of(o.token);
+        if (!s.token)
+            throw Error("--token: unknown variable '" + o.token + "'; the simulator knows " +
+                        Simulator::known_variables());
+        s.from = o.from;
+        s.to = o.to;
+        s.steps = o.steps;
+        c.sweep = s;
+    }
+    const bool golden_set = !o.save.empty() || !o.golden.empty();
+    if (!golden_set && (!o.layout.empty() || o.modules.size() != 2))
+        throw Usage("compare takes OLD.gau NEW.gau, or --save or --golden DIR with gauge modules or --layout");
+    if (golden_set)
+        layout_or_modules(o, "compare");
+    if (!o.golden.empty() && (!o.scales.empty() || c.sweep))
+        throw Usage("--golden draws the states and sizes its golden frames name: no --scale or --token with it");
+    if (!o.save.empty())
+        return reporting_layout_faults([&] { return save_golden_frames(o, c); });
+
+    Modules modules;
+    std::vector<GaugeComparison> results;
+    if (!o.golden.empty()) {
+        std::vector<Module *> held;
+        const int status = reporting_layout_faults([&] {
+            if (!o.layout.empty())
+                for (const LayoutGauge &g : read_panel_layout(o.layout).gauges)
+                    try {
+                        modules.load(g.path);
+                    } catch (const Error &e) {
+                        throw LayoutError(o.layout + ":" + std::to_string(g.module_line) + ": " + e.what());
+                    }
+            return 0;
+        });
+        if (status)
+            return status;
+        for (const std::string &path : o.modules)
+            modules.load(path);
+        results = hold_golden(o.golden, modules.all(), c.tolerance, c.keep_frames);
+    } else {
+        Module &old_module = modules.load(o.modules[0]);
+        results.push_back(compare_modules(old_module, modules.load(o.modules[1]), c));
+    }
+
+    size_t beyond = 0, states = 0, records = 0;
+    int largest = 0;
+    for (size_t k = 0; k < results.size(); ++k) {
+        if (k)
+            printf("\n");
+        beyond += print_comparison(results[k], c.tolerance, stdout);
+        records += results[k].records_differing;
+        for (const SizeComparison &s : results[k].sizes)
+            for (const StateComparison &r : s.states)
+                ++states, largest = std::max(largest, r.difference.largest);
+    }
+    auto counted = [](size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    if (beyond)
+        printf("differ: %zu of %s%s\n", beyond, counted(states, "state").c_str(),
+               c.tolerance ? (" beyond the tolerance of " + counted(size_t(c.tolerance), "level")).c_str() : "");
+    else if (largest)
+        printf("within the tolerance: %s, differing by up to %s\n", counted(states, "state").c_str(),
+               counted(size_t(largest), "level").c_str());
+    else
+        printf("same: %s, no pixel differs\n", counted(states, "state").c_str());
+    if (!o.out.empty()) {
+        const Image sheet = difference_sheet(results, c.tolerance, Font::embedded());
+        if (sheet.pixels.empty()) {
+            printf("no sheet: no state differs%s\n", c.tolerance ? " beyond the tolerance" : "");
+        } else {
+            write_png(sheet, o.out);
+            printf("sheet: %s\n", o.out.c_str());
+        }
+    }
+    return beyond || (o.fail_on_records && records) ? EXIT_FAULT : 0;
 }
 
 } // namespace panelhost::cli

@@ -49,6 +49,11 @@ struct Options {
     std::string layout;               // --layout FILE.toml
     double scale = 1.0;               // --scale F, of the whole picture
     bool watch = false;
+    std::string save;                 // compare --save DIR
+    std::string golden;               // compare --golden DIR
+    std::vector<double> scales;       // compare --scale, repeatable
+    int levels = 0;                   // compare --tolerance, levels of one channel
+    bool fail_on_records = false;
 };
 
 int render(const Options &o);
@@ -60,6 +65,7 @@ int records(const Options &o);
 int sweep(const Options &o);
 int view(const Options &o);
 int calibrate(const Options &o);
+int compare(const Options &o);
 
 } // namespace panelhost::cli
 
