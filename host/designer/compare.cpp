@@ -117,6 +117,7 @@ int channel_difference(uint32_t a, uint32_t b)
 struct ListedRecord {
     std::string header;               // "element 0x1100 (144 bytes)"
     std::string name;                 // "element 0x1100"
+    std::string size;                 // "144 bytes"
     int seen = 0;                     // records of this name before it (a list and its end are two)
     std::vector<std::pair<std::string, std::string>> fields;
 };
@@ -137,7 +138,11 @@ std::vector<ListedRecord> parse_listing(const std::string &listing)
             continue;
         if (line[0] != ' ' || out.empty()) {
             const size_t open = line.rfind(" (");
-            ListedRecord r{ line, open == std::string::npos ? line : line.substr(0, open), 0, {} };
+            ListedRecord r;
+            r.header = line;
+            r.name = open == std::string::npos ? line : line.substr(0, open);
+            if (open != std::string::npos && line.back() == ')')
+                r.size = line.substr(open + 2, line.size() - open - 3);
             r.seen = int(std::count_if(out.begin(), out.end(),
                                        [&](const ListedRecord &o) { return o.name == r.name; }));
             out.push_back(std::move(r));
@@ -336,7 +341,7 @@ std::vector<std::string> record_differences(const std::string &old_listing, cons
             continue;
         }
         if (r.header != other->header)
-            say(r.header + ", now " + other->header);
+            say(r.name + ": " + r.size + ", now " + other->size);
         const size_t n = std::max(r.fields.size(), other->fields.size());
         for (size_t f = 0; f < n; ++f) {
             const auto *x = f < r.fields.size() ? &r.fields[f] : nullptr;
@@ -537,10 +542,11 @@ Image difference_sheet(const std::vector<GaugeComparison> &comparisons, int tole
         int x = MARGIN;
         for (const Image &cell : cells) {
             composite(sheet, cell, x, y);
+            // Thin over the pictures, so that what differs still shows inside.
             const Bounds &b = s.difference.box;
             if (b.left >= 0)
                 outline(sheet, x + b.left * r.zoom - 3, y + b.top * r.zoom - 3, x + (b.right + 1) * r.zoom + 2,
-                        y + (b.bottom + 1) * r.zoom + 2, 2, OUTLINE);
+                        y + (b.bottom + 1) * r.zoom + 2, &cell == &cells[2] ? 2 : 1, OUTLINE);
             x += cell.width + GAP;
         }
         y += std::max(cells[0].height, cells[1].height) + GAP;
