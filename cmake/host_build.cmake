@@ -22,6 +22,14 @@ function(static_runtime target)
   endif()
 endfunction()
 
+# A program whose entry point is wmain (UTF-16 arguments): MSVC finds it
+# itself, MinGW-w64 needs its Unicode start-up code.
+function(wide_main target)
+  if(NOT MSVC)
+    target_link_options(${target} PRIVATE -municode)
+  endif()
+endfunction()
+
 # The header-only libraries the host is built with, and the label font, where
 # Debian installs them; elsewhere, point these at their folders.
 set(PANELHOST_STB_DIR /usr/include/stb CACHE PATH "stb's headers (stb_image_write.h, stb_truetype.h)")

@@ -38,6 +38,7 @@ struct Options {
     int x = 0, y = 0;
     bool list = false;
     bool in_process = false;          // check: this process checks the files itself
+    std::string copies;               // batch: where modules are copied to be loaded
     std::string token;                // sweep --token: a variable's name or token
     double from = 0.0, to = 0.0;
     int steps = 0, columns = 0;

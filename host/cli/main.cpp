@@ -8,6 +8,10 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace panelhost::cli;
 
 namespace {
@@ -25,6 +29,9 @@ void add_scale(CLI::App &c, Options &o)
 {
     c.add_option("--scale", o.scale, "the whole picture at this many times its size")->check(CLI::Range(0.05, 8.0));
 }
+
+int run(int argc, char **argv);
+int batch(const Options &o);
 
 struct Command {
     const char *name;
@@ -183,6 +190,17 @@ const Command COMMANDS[] = {
         },
         .run = compare,
     },
+    {
+        // For the tests, which run hundreds of commands: see batch().
+        .name = "batch",
+        .summary = "run the command lines of standard input in one process",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("copies", o.copies, "a folder for the copies of modules it loads")->required()
+                ->type_name("DIR");
+            c.group("");
+        },
+        .run = batch,
+    },
 };
 
 } // namespace
@@ -229,16 +247,62 @@ int run(int argc, char **argv)
     return EXIT_USAGE;
 }
 
+// Many command lines in one process, where starting a process costs more
+// than most commands (about a second under an emulated Wine): one command per
+// line of standard input, its arguments separated by tabs. Each runs as a
+// program run of its own would, its modules loaded from fresh copies, and its
+// output stands between a line "\x1e" "begin K" and a line "\x1e" "end K" on
+// both streams, its exit status after the end on standard output. A command
+// during which a module faulted is the last: the rest belong in a new
+// process. A hang ends the process as it ends any run.
+int batch(const Options &o)
+{
+    panelhost::load_modules_from_copies(o.copies);
+    std::string line;
+    for (int k = 0, c; !panelhost::calls_faulted(); ++k) {
+        line.clear();
+        while ((c = getchar()) != EOF && c != '\n')
+            line += char(c);
+        if (line.empty() && c == EOF)
+            break;
+        std::vector<std::string> args = { "panelhost" };
+        for (size_t at = 0; at <= line.size();) {
+            const size_t tab = std::min(line.find('\t', at), line.size());
+            args.push_back(line.substr(at, tab - at));
+            at = tab + 1;
+        }
+        if (!args.back().empty() && args.back().back() == '\r')
+            args.back().pop_back();
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        printf("\x1e" "begin %d\n", k);
+        fprintf(stderr, "\x1e" "begin %d\n", k);
+        fflush(stdout);
+        const int status = run(int(argv.size()), argv.data());
+        fflush(stdout);
+        fprintf(stderr, "\x1e" "end %d\n", k);
+        printf("\x1e" "end %d %d\n", k, status);
+        fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
-int main()
+// wmain: the arguments as the system has them, in UTF-16, parsed by the C
+// runtime, so that the program needs no shell library (loading one costs every
+// start of the program noticeably under an emulated Wine).
+int wmain(int argc, wchar_t **wargv)
 {
     // No system dialog box for a broken module or a crash, and the UTF-8 the
     // program writes shown as such on a console.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetConsoleOutputCP(CP_UTF8);
-    // The arguments as the system has them, in UTF-16, kept as UTF-8 inside.
-    std::vector<std::string> args = panelhost::command_line_arguments();
+    // Kept as UTF-8 inside.
+    std::vector<std::string> args;
+    for (int k = 0; k < argc; ++k)
+        args.push_back(panelhost::narrow(wargv[k]));
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());

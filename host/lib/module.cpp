@@ -190,15 +190,44 @@ Validation validate_loaded(HMODULE module, const std::string &path, bool stop_at
     return validate_with(module, path, stop_at_unusable, faulted);
 }
 
+namespace {
+
+// Where load_library copies module files first, when it does; see
+// load_modules_from_copies.
+std::string copies_dir;
+unsigned copies_made = 0;
+
+// A fresh copy of path in a folder of its own under copies_dir, under the
+// file's own name (a gauge's name is its file's); empty when it cannot be
+// made, and the file itself is loaded then, failing as it would.
+std::string fresh_copy(const std::string &path)
+{
+    const std::string folder = copies_dir + "\\" + std::to_string(++copies_made);
+    const size_t slash = path.find_last_of("/\\");
+    const std::string copy = folder + "\\" + (slash == std::string::npos ? path : path.substr(slash + 1));
+    if (!CreateDirectoryW(wide(folder).c_str(), nullptr) || !CopyFileW(wide(path).c_str(), wide(copy).c_str(), TRUE))
+        return {};
+    return copy;
+}
+
+} // namespace
+
+void load_modules_from_copies(const std::string &dir)
+{
+    copies_dir = dir;
+    CreateDirectoryW(wide(dir).c_str(), nullptr);
+}
+
 HMODULE load_library(const std::string &path)
 {
     // A broken file must not raise a system dialog box under the host.
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
+    const std::string copy = copies_dir.empty() ? std::string() : fresh_copy(path);
     HMODULE handle = nullptr;
     DWORD why = 0;
     {
         WatchedScope entry(path.c_str(), "module", "entry point, while the system loads it");
-        handle = LoadLibraryW(wide(path).c_str());
+        handle = LoadLibraryW(wide(copy.empty() ? path : copy).c_str());
         why = GetLastError();
     }
     if (!handle)

@@ -40,9 +40,8 @@ std::string narrow(const std::wstring &utf16);
 FILE *open_file(const std::string &path, const char *mode);
 // A whole file read into out; false when it cannot be read.
 bool read_file(const std::string &path, std::string &out);
-// The program's own file, and its command line as UTF-8 arguments.
+// The program's own file.
 std::string program_path();
-std::vector<std::string> command_line_arguments();
 
 // A gauge's or a panel's size in pixels.
 struct Size {
@@ -156,6 +155,12 @@ inline uint32_t word(const void *pointer) { return uint32_t(reinterpret_cast<uin
 // Loads a module file through the system's loader, with no dialog box for a
 // broken one; throws Error("cannot be loaded as a module: <why>").
 HMODULE load_library(const std::string &path);
+// From now on, load_library loads a fresh copy of each file, made in a folder
+// of its own under dir: every load gets a module of its own, as in a new
+// process, even where the same file was loaded before and kept (a module
+// that faulted is never released). For running several commands in one
+// process; the copies stay until the caller removes dir.
+void load_modules_from_copies(const std::string &dir);
 // The loaded module seen through its own section table, every section
 // readable only where the system mapped readable pages for it.
 MappedImage mapped_image(HMODULE module);   // throws Error when the headers do not hold

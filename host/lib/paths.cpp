@@ -3,7 +3,6 @@
 // trace under a Cyrillic or a Chinese folder works like any other.
 #include "panelhost.h"
 
-#include <shellapi.h>
 
 namespace panelhost {
 
@@ -58,17 +57,6 @@ std::string program_path()
         }
         path.resize(path.size() * 2);
     }
-}
-
-std::vector<std::string> command_line_arguments()
-{
-    int count = 0;
-    LPWSTR *words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> args;
-    for (int k = 0; k < count; ++k)
-        args.push_back(narrow(words[k]));
-    LocalFree(words);
-    return args;
 }
 
 } // namespace panelhost

@@ -4,6 +4,8 @@ command reaches the routine that misbehaves, it ends with exit status 1 and one
 line on standard error naming the file, the record, the routine and the fault
 (check: one finding line); where it does not, it runs normally. A fault met
 while loading is the same line in every command, check's without the prefix.
+The commands share processes where no fault or hang intervenes
+(panelhost_many), each giving the lines and status it gives alone.
 
 Usage: fault_commands.py BIN_DIR GAUGE"""
 
@@ -14,7 +16,7 @@ from pathlib import Path
 # Nothing written into the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from panelhost_run import CALL_SECONDS, fault_pattern, panelhost  # noqa: E402
+from panelhost_run import CALL_SECONDS, fault_pattern, panelhost_many  # noqa: E402
 
 LOAD = {"check", "render", "render --hotspots", "click", "panel", "bench"}
 RUN = LOAD - {"check"}
@@ -58,8 +60,8 @@ def main():
     line = re.compile(re.escape(f"{gauge}: {where}: ") + fault_pattern(says) + r".* \[" + re.escape(rule) + r"\]$")
     failures = []
     load_lines = {}
-    for command, args in commands(gauge).items():
-        run = panelhost(bin_dir, *args)
+    named = commands(gauge)
+    for command, run in zip(named, panelhost_many(bin_dir, list(named.values()))):
         problem = None
         if command == "check":
             if command in reached:

@@ -12,6 +12,9 @@ each variant. For every variant:
 - and what the class promises: the rule of the first unusable finding, or an
   advisory finding and a normal run.
 
+The commands of a whole class run in as few processes as its faults allow,
+each giving the lines and status it gives alone (panelhost_many).
+
 Usage: mutation_test.py --list          the classes, one a line
        mutation_test.py BIN_DIR CLASS"""
 
@@ -25,7 +28,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 import mutations as mu  # noqa: E402
 from gauge_image import GaugeImage  # noqa: E402
-from panelhost_run import panelhost, rules  # noqa: E402
+from panelhost_run import panelhost_many, rules  # noqa: E402
 
 AIRSPEED = "VellorOrvik_Airspeed"
 LEVER = "OrvikGear_LeverXXX"
@@ -147,20 +150,25 @@ def make(bin_dir, klass, variant, gauge, patch):
     return folder.relative_to(bin_dir).as_posix() + f"/{gauge}.gau"
 
 
-def judge(bin_dir, unusable, file, gauge, promise):
-    """Runs every command on one variant; the list of what went wrong."""
-    kind, rule, also = promise
+def commands(file, gauge):
+    """Every command a variant goes through, check first."""
     out = file.replace("/", "_") + ".png"
     partner = PANEL_PARTNER.get(gauge, AIRSPEED) + ".gau"
-    commands = {
+    return {
+        "check": ["check", file],
         "render": ["render", file, "--out", out],
         "render --hotspots": ["render", file, "--hotspots", "--out", out],
         "click": ["click", file, *CLICK_AT.get(gauge, ("5", "5"))],
         "panel": ["panel", "--out", out, partner, file],
         "bench": ["bench", "--frames", "2", file],
     }
+
+
+def judge(unusable, file, promise, runs):
+    """What went wrong in one variant's runs (check's first), as a list."""
+    kind, rule, also = promise
     problems = []
-    check = panelhost(bin_dir, "check", file)
+    check = runs.pop("check")
     findings = [FINDING.match(line) for line in check.out]
     if check.status not in (0, 1) or check.err:
         problems.append(f"check crashed, hung or complained:\n{check}")
@@ -178,8 +186,7 @@ def judge(bin_dir, unusable, file, gauge, promise):
     elif kind == "advisory" and (first or rule not in reported):
         problems.append(f"check must report [{rule}] and nothing unusable:\n{check}")
 
-    for name, args in commands.items():
-        run = panelhost(bin_dir, *args)
+    for name, run in runs.items():
         if first:
             if run.status != 1 or run.out or run.err != ["panelhost: " + first]:
                 problems.append(f"{name} must refuse the module with check's first unusable finding:\n{run}")
@@ -201,10 +208,15 @@ def main():
         return 0
     bin_dir, klass = sys.argv[1], sys.argv[2]
     unusable = rules(bin_dir)
-    failed = 0
+    variants = []
     for variant, gauge, patch, promise in CLASSES[klass]:
         file = make(bin_dir, klass, variant, gauge, patch)
-        problems = judge(bin_dir, unusable, file, gauge, promise)
+        variants.append((file, promise, commands(file, gauge)))
+    # The whole class in as few processes as the faults allow.
+    runs = iter(panelhost_many(bin_dir, [args for _, _, named in variants for args in named.values()]))
+    failed = 0
+    for file, promise, named in variants:
+        problems = judge(unusable, file, promise, {name: next(runs) for name in named})
         print(f"{file}: {'as promised' if not problems else 'FAILED'}")
         for p in problems:
             print("  " + p.replace("\n", "\n  "))

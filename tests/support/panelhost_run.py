@@ -6,15 +6,17 @@ standard error, carriage returns dropped."""
 
 import os
 import re
+import shutil
 import subprocess
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 WINE_RUN = ROOT / "scripts" / "wine-run"
 
-# The watchdog's limit for the tests, in seconds; a well-formed module's calls
-# take microseconds, so this is still generous on a busy machine.
-CALL_SECONDS = "5"
+# The watchdog's limit for the tests, in seconds: what they check is the hang's
+# line, not the limit. A well-formed module's calls (with the host's drawing
+# inside them) take milliseconds, so this is still generous on a busy machine.
+CALL_SECONDS = "2"
 # Where the i386 side runs under a user-mode emulator (scripts/setup.sh), the
 # emulator hands Wine no trap number for a memory or arithmetic fault, and
 # Wine reports a memory fault as an illegal instruction and an integer
@@ -67,6 +69,63 @@ def panelhost(bin_dir, *args, extra_env=None):
     except subprocess.TimeoutExpired as e:
         return Run(list(args), None, lines(e.stdout or b""), lines(e.stderr or b""))
     return Run(list(args), done.returncode, lines(done.stdout), lines(done.stderr))
+
+
+MARK = "\x1e"
+
+
+def _segments(lines_out):
+    """A batch's lines cut at its marker lines: {k: lines}, the statuses
+    {k: status} of the commands that ended, and the k of the last begun."""
+    parts, statuses, k = {}, {}, None
+    for line in lines_out:
+        if line.startswith(MARK + "begin "):
+            k = int(line.split()[1])
+            parts[k] = []
+        elif line.startswith(MARK + "end "):
+            fields = line.split()
+            if len(fields) == 3:
+                statuses[int(fields[1])] = int(fields[2])
+            k = None
+        elif k is not None:
+            parts[k].append(line)
+    return parts, statuses, max(parts, default=None)
+
+
+def panelhost_many(bin_dir, commands, extra_env=None):
+    """Runs each command (a list of arguments) as panelhost would run it alone,
+    with the same lines and exit status, but many in one process (panelhost
+    batch): a process start costs more than most commands here. A command
+    during which a module faults or hangs ends its process; the commands after
+    it run in a new one. Returns one Run per command."""
+    env = dict(os.environ)
+    env["PANELHOST_CALL_SECONDS"] = CALL_SECONDS
+    env.update(extra_env or {})
+    runs = []
+    while len(runs) < len(commands):
+        todo = commands[len(runs):]
+        copies = Path(bin_dir) / "batch_copies" / f"{os.getpid()}-{len(runs)}"
+        shutil.rmtree(copies, ignore_errors=True)
+        copies.parent.mkdir(exist_ok=True)
+        text = "".join("\t".join(args) + "\n" for args in todo).encode("utf-8")
+        command = [str(WINE_RUN), str(Path(bin_dir) / "panelhost.exe"), "batch",
+                   copies.relative_to(bin_dir).as_posix()]
+        try:
+            done = subprocess.run(command, cwd=bin_dir, env=env, input=text, capture_output=True,
+                                  timeout=RUN_TIMEOUT * len(todo))
+            status, out, err = done.returncode, lines(done.stdout), lines(done.stderr)
+        except subprocess.TimeoutExpired as e:
+            status, out, err = None, lines(e.stdout or b""), lines(e.stderr or b"")
+        outs, statuses, last = _segments(out)
+        errs, _, _ = _segments(err)
+        if last is None:
+            # Nothing began: the batch itself failed; say so as the first command's run.
+            runs.append(Run(list(todo[0]), status, out, err))
+            continue
+        for k in range(last + 1):
+            runs.append(Run(list(todo[k]), statuses.get(k, status), outs.get(k, []), errs.get(k, [])))
+        shutil.rmtree(copies, ignore_errors=True)
+    return runs
 
 
 def rules(bin_dir):

@@ -14,7 +14,7 @@ from pathlib import Path
 # Nothing written into the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
-from panelhost_run import CALL_SECONDS, fault_pattern, panelhost, rules  # noqa: E402
+from panelhost_run import CALL_SECONDS, fault_pattern, panelhost_many, rules  # noqa: E402
 
 # name: (the record, as a regular expression; what the finding says, as one)
 EXPECTED = {
@@ -58,7 +58,8 @@ def main():
     unusable = rules(bin_dir)
     failures = []
 
-    check = panelhost(bin_dir, "check", gauge)
+    check, render = panelhost_many(bin_dir, [["check", gauge],
+                                             ["render", gauge, "--out", f"patched_test_{name}.png"]])
     findings = [LINE.match(line) for line in check.out]
     if check.status != 1 or check.err or not all(f and f["file"] == gauge for f in findings):
         failures.append("check must exit 1 with one finding line per fault and nothing else")
@@ -70,7 +71,6 @@ def main():
         failures.append(f"{named_rule} is {'unusable' if unusable.get(named_rule) else 'advisory'}, "
                         f"check's first unusable finding: {first_unusable}")
 
-    render = panelhost(bin_dir, "render", gauge, "--out", f"patched_test_{name}.png")
     if first_unusable is not None:
         if render.status != 1 or render.out or render.err != ["panelhost: " + first_unusable]:
             failures.append("loading must refuse the module with check's first unusable finding")
