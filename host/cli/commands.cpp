@@ -158,13 +158,27 @@ Size size_at(const Image &own, Size given, double scale)
     return { std::max(1, int(lround(s.width * scale))), std::max(1, int(lround(s.height * scale))) };
 }
 
-// compare --save: the modules' frames, or a layout's gauges' at the sizes it
-// shows them, at each scale.
+// A layout's gauges with their modules loaded: a module that cannot be is
+// the layout's fault, on the line that names it.
+std::vector<std::pair<const LayoutGauge *, Module *>> layout_modules(const PanelLayout &layout, Modules &modules)
+{
+    std::vector<std::pair<const LayoutGauge *, Module *>> out;
+    for (const LayoutGauge &g : layout.gauges)
+        try {
+            out.push_back({ &g, &modules.load(g.path) });
+        } catch (const Error &e) {
+            throw LayoutError(layout.file + ":" + std::to_string(g.module_line) + ": " + e.what());
+        }
+    return out;
+}
+
+// compare --save: the modules' frames at each scale, or a layout's gauges' at
+// each scale of the sizes it shows them at, from its starting values.
 int save_golden_frames(const Options &o, const CompareOptions &c)
 {
     Modules modules;
     std::vector<GoldenSubject> subjects;
-    VariableValues start = Simulator().variables();
+    Simulator sim;
     if (o.layout.empty()) {
         for (const std::string &path : o.modules) {
             Module &m = modules.load(path);
@@ -173,23 +187,52 @@ int save_golden_frames(const Options &o, const CompareOptions &c)
         }
     } else {
         const PanelLayout layout = read_panel_layout(o.layout);
-        Simulator sim;
         for (const auto &[token, value] : layout.variables)
             sim.set(token, value);
-        start = sim.variables();
-        for (const LayoutGauge &g : layout.gauges) {
-            Module *m = nullptr;
-            try {
-                m = &modules.load(g.path);
-            } catch (const Error &e) {
-                throw LayoutError(layout.file + ":" + std::to_string(g.module_line) + ": " + e.what());
-            }
+        for (const auto &[gauge, module] : layout_modules(layout, modules))
             for (double scale : c.scales)
-                subjects.push_back({ m, size_at(m->model().background(), g.size, scale), scale });
+                subjects.push_back({ module, size_at(module->model().background(), gauge->size, scale), scale });
+    }
+    save_golden(o.save, subjects, sim.variables(), c.sweep, stdout);
+    return 0;
+}
+
+// Every comparison's report, the summary, the sheet; the exit status.
+int report(const std::vector<GaugeComparison> &results, const Options &o, int tolerance)
+{
+    size_t beyond = 0, states = 0, records = 0;
+    int largest = 0;
+    for (size_t k = 0; k < results.size(); ++k) {
+        if (k)
+            printf("\n");
+        beyond += print_comparison(results[k], tolerance, stdout);
+        records += results[k].records_differing;
+        for (const SizeComparison &s : results[k].sizes)
+            for (const StateComparison &r : s.states)
+                ++states, largest = std::max(largest, r.difference.largest);
+    }
+    auto counted = [](size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    const std::string all = counted(states, "state");
+    if (beyond && tolerance)
+        printf("differ: %zu of %s beyond the tolerance of %s\n", beyond, all.c_str(),
+               counted(size_t(tolerance), "level").c_str());
+    else if (beyond)
+        printf("differ: %zu of %s\n", beyond, all.c_str());
+    else if (largest)
+        printf("within the tolerance: %s, differing by up to %s\n", all.c_str(),
+               counted(size_t(largest), "level").c_str());
+    else
+        printf("same: %s, no pixel differs\n", all.c_str());
+    if (!o.out.empty()) {
+        const Image sheet = difference_sheet(results, tolerance, Font::embedded());
+        if (sheet.pixels.empty()) {
+            printf("no sheet: no state differs%s\n", tolerance ? " beyond the tolerance" : "");
+        } else {
+            write_png(sheet, o.out);
+            printf("sheet: %s\n", o.out.c_str());
         }
     }
-    save_golden(o.save, subjects, start, c.sweep, stdout);
-    return 0;
+    return beyond || (o.fail_on_records && records) ? EXIT_FAULT : 0;
 }
 
 } // namespace
@@ -424,61 +467,18 @@ int compare(const Options &o)
         throw Usage("--golden draws the states and sizes its golden frames name: no --scale or --token with it");
     if (!o.save.empty())
         return reporting_layout_faults([&] { return save_golden_frames(o, c); });
-
-    Modules modules;
-    std::vector<GaugeComparison> results;
-    if (!o.golden.empty()) {
-        std::vector<Module *> held;
-        const int status = reporting_layout_faults([&] {
+    if (!o.golden.empty())
+        return reporting_layout_faults([&] {
+            Modules modules;
             if (!o.layout.empty())
-                for (const LayoutGauge &g : read_panel_layout(o.layout).gauges)
-                    try {
-                        modules.load(g.path);
-                    } catch (const Error &e) {
-                        throw LayoutError(o.layout + ":" + std::to_string(g.module_line) + ": " + e.what());
-                    }
-            return 0;
+                layout_modules(read_panel_layout(o.layout), modules);
+            for (const std::string &path : o.modules)
+                modules.load(path);
+            return report(hold_golden(o.golden, modules.all(), c.tolerance, c.keep_frames), o, c.tolerance);
         });
-        if (status)
-            return status;
-        for (const std::string &path : o.modules)
-            modules.load(path);
-        results = hold_golden(o.golden, modules.all(), c.tolerance, c.keep_frames);
-    } else {
-        Module &old_module = modules.load(o.modules[0]);
-        results.push_back(compare_modules(old_module, modules.load(o.modules[1]), c));
-    }
-
-    size_t beyond = 0, states = 0, records = 0;
-    int largest = 0;
-    for (size_t k = 0; k < results.size(); ++k) {
-        if (k)
-            printf("\n");
-        beyond += print_comparison(results[k], c.tolerance, stdout);
-        records += results[k].records_differing;
-        for (const SizeComparison &s : results[k].sizes)
-            for (const StateComparison &r : s.states)
-                ++states, largest = std::max(largest, r.difference.largest);
-    }
-    auto counted = [](size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
-    if (beyond)
-        printf("differ: %zu of %s%s\n", beyond, counted(states, "state").c_str(),
-               c.tolerance ? (" beyond the tolerance of " + counted(size_t(c.tolerance), "level")).c_str() : "");
-    else if (largest)
-        printf("within the tolerance: %s, differing by up to %s\n", counted(states, "state").c_str(),
-               counted(size_t(largest), "level").c_str());
-    else
-        printf("same: %s, no pixel differs\n", counted(states, "state").c_str());
-    if (!o.out.empty()) {
-        const Image sheet = difference_sheet(results, c.tolerance, Font::embedded());
-        if (sheet.pixels.empty()) {
-            printf("no sheet: no state differs%s\n", c.tolerance ? " beyond the tolerance" : "");
-        } else {
-            write_png(sheet, o.out);
-            printf("sheet: %s\n", o.out.c_str());
-        }
-    }
-    return beyond || (o.fail_on_records && records) ? EXIT_FAULT : 0;
+    Modules modules;
+    Module &old_module = modules.load(o.modules[0]);
+    return report({ compare_modules(old_module, modules.load(o.modules[1]), c) }, o, c.tolerance);
 }
 
 } // namespace panelhost::cli

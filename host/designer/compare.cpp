@@ -55,11 +55,11 @@ void element_states(Gauge &gauge, Simulator &sim, const VariableValues &start, c
                            .sets = { { e.token, variable } } });
     };
     auto reach = [&](std::string k, std::string what, double value) {
-        try {
-            add(std::move(k), std::move(what), driver.show(value));
-        } catch (const Error &x) {
-            notes.push_back(file + ": " + x.what() + ", " + name + " " + what + " is left out");
-        }
+        if (const std::optional<double> variable = driver.reach(value))
+            add(std::move(k), std::move(what), *variable);
+        else
+            notes.push_back(file + ": no value of " + Simulator::name_of(e.token) + " shows " + name + " " + what +
+                            "; the state is left out");
     };
     auto beyond = [&](bool upper) {
         double variable = 0.0;
@@ -67,7 +67,8 @@ void element_states(Gauge &gauge, Simulator &sim, const VariableValues &start, c
         if (driver.beyond(upper, variable))
             add(upper ? "above" : "below", what, variable);
         else
-            notes.push_back(file + ": no value of " + Simulator::name_of(e.token) + " shows " + name + " " + what);
+            notes.push_back(file + ": no value of " + Simulator::name_of(e.token) + " shows " + name + " " + what +
+                            "; the state is left out");
     };
     if (!needle) {
         for (uint32_t k = 0; k < e.picture_count; ++k)

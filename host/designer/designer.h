@@ -164,7 +164,10 @@ public:
     double shown_at(double variable);
     // Leaves the gauge updated with the element showing value (a needle's
     // value, an icon's image number) and returns the variable's value that
-    // shows it; throws Error when none does.
+    // shows it; nothing when none does. What the module's code does wrong
+    // on the way is thrown as Error.
+    std::optional<double> reach(double value);
+    // The same, but throws Error when no value shows it.
     double show(double value);
     // Leaves a needle at the value of the variable that shows furthest below
     // (or above) its table, and that variable's furthest out among those;

@@ -46,6 +46,16 @@ double ValueDriver::shown_at(double variable)
 
 double ValueDriver::show(double value)
 {
+    if (const std::optional<double> variable = reach(value))
+        return *variable;
+    char shown[32];
+    snprintf(shown, sizeof shown, "%.6g", value);
+    throw Error("element " + hex(element_.resource_id) + ": no value of variable " +
+                Simulator::name_of(element_.token) + " (" + std::to_string(element_.token) + ") brings it to " + shown);
+}
+
+std::optional<double> ValueDriver::reach(double value)
+{
     const double eps = 1e-9 * std::max(1.0, fabs(span_));
     auto shows = [&](double variable) { return fabs(shown_at(variable) - value) <= eps; };
     // Of the values tried that show it, the one nearest 0: the value itself
@@ -102,10 +112,7 @@ double ValueDriver::show(double value)
             b = v, fb = fv;
         }
     }
-    char shown[32];
-    snprintf(shown, sizeof shown, "%.6g", value);
-    throw Error("element " + hex(element_.resource_id) + ": no value of variable " +
-                Simulator::name_of(element_.token) + " (" + std::to_string(element_.token) + ") brings it to " + shown);
+    return std::nullopt;
 }
 
 bool ValueDriver::beyond(bool upper, double &variable)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Modules, pictures, animations and traces under Cyrillic and Chinese folders
-# and names, through ./panelhost as a user runs it: with absolute Unix paths
-# (the wrapper hands them to Wine as Windows paths) and with relative ones.
+# Modules, pictures, animations, traces and golden frames under Cyrillic and
+# Chinese folders and names, through ./panelhost as a user runs it: with
+# absolute Unix paths (the wrapper hands them to Wine as Windows paths) and
+# with relative ones.
 # Each case runs one command and looks for a line of its output, and for the
 # file it writes, which must start with the format's signature.
 # Usage: any_path_test.sh BIN_DIR
@@ -53,6 +54,10 @@ run "sweep to a Cyrillic animation" '' "$work/Приборы/стрелка.gif"
   -- sweep "$asi" --token 61 --from 0 --to 200 --steps 3 --gif --out "$work/Приборы/стрелка.gif"
 run "a trace under a Cyrillic name" 'Приборы\след.txt:2: expected "time variable value"' \
   -- view --trace "$work/Приборы/след.txt"
+run "golden frames saved into a Cyrillic folder" 'Приборы\эталон: 2 gauge sizes' \
+  -- compare --save "$work/Приборы/эталон" "$asi" "$lever"
+run "golden frames held from a relative Cyrillic folder" 'same: 24 states, no pixel differs' \
+  -- compare --golden Приборы/эталон "$asi" "$lever"
 run "a refused module under a Chinese name" \
   '仪表/坏的.gau: element 0x1100: bound to unknown variable token 9999, not one of the host'"'"'s variables (frame/variables.h) [variable-token]' \
   -- render 仪表/坏的.gau --out 仪表/坏的.png
