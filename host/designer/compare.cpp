@@ -223,7 +223,7 @@ void outline(Image &image, int x0, int y0, int x1, int y1, int thickness, uint32
 // ---------------------------------------------------------------- states
 
 std::vector<CompareState> compare_states(Module &module, const VariableValues &start, const SweepOptions *sweep,
-                                      std::vector<std::string> &notes)
+                                         std::vector<std::string> &notes)
 {
     const Model &m = module.model();
     std::vector<CompareState> states = { { .key = "start", .label = "start: every variable at its starting value" } };
@@ -454,9 +454,9 @@ std::string counted(size_t n, const char *what) { return std::to_string(n) + " "
 size_t print_comparison(const GaugeComparison &c, int tolerance, FILE *out)
 {
     fprintf(out, "old: %s\nnew: %s\n", c.old_name.c_str(), c.new_name.c_str());
-    if (c.records_compared && !c.records_differing)
+    if (!c.records_differing)
         fprintf(out, "records: the same\n");
-    else if (c.records_compared)
+    else
         fprintf(out, "records: %zu field%s differ%s\n", c.records_differing, c.records_differing == 1 ? "" : "s",
                 c.records.size() < c.records_differing ? ", the first:" : ":");
     for (const std::string &r : c.records)

@@ -212,7 +212,7 @@ struct CompareState {
 // through its own value callbacks (ValueDriver); a state no value of the
 // variable reaches is left out with a line in notes.
 std::vector<CompareState> compare_states(Module &module, const VariableValues &start, const SweepOptions *sweep,
-                                      std::vector<std::string> &notes);
+                                         std::vector<std::string> &notes);
 
 // A fresh gauge of the module shown at size, drawn at a state; fully
 // transparent pixels are all 0.
@@ -248,7 +248,6 @@ struct SizeComparison {
 };
 struct GaugeComparison {
     std::string old_name, new_name;   // as reports name them
-    bool records_compared = true;
     std::vector<std::string> records; // the first fields that differ
     size_t records_differing = 0;
     std::vector<std::string> notes;
@@ -267,8 +266,8 @@ constexpr size_t KEPT_PIXELS_MAX = size_t(24) << 20;
 // Keeps the frames on r for a sheet when the state differs beyond the
 // tolerance and the frames kept so far (kept, in pixels) leave room.
 void keep_for_sheet(StateComparison &r, Image old_frame, Image new_frame, int tolerance, size_t &kept);
-// Both modules at the same states (those of the old module, then any of the
-// new one's the old lacks) and sizes.
+// Both modules at the same states (the old module's, then those of the new
+// one that draw something else) and sizes.
 GaugeComparison compare_modules(Module &old_module, Module &new_module, const CompareOptions &options);
 
 // Prints the records' and every state's differences; returns how many states
