@@ -2,14 +2,14 @@
 # Fuzzes the host's readers of module data natively (tests/fuzz): first every
 # input that ever made a target fail (tests/fuzz/regressions/<target>/) is run
 # again, then each target fuzzes for SECONDS (60 by default) from a corpus
-# seeded with the four real modules and their bitmaps (from MODULE_DIR, by
-# default the test build's dist folder). A new failing input is copied into
+# seeded with the panel's real modules and their bitmaps (from MODULE_DIR, by
+# default dist/), the targets side by side. A new failing input is copied into
 # the regressions folder and the script fails; commit it with the fix.
 # Usage: scripts/fuzz.sh [SECONDS] [MODULE_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-modules=${2:-$root/build/test/dist}
+modules=${2:-$root/dist}
 build=$root/build/fuzz
 targets=(dib validate)
 # A picture as large as the airspeed dial's face makes one walk some 25 times
@@ -46,16 +46,26 @@ for t in "${targets[@]}"; do
 done
 [ "$status" -eq 0 ] || exit 1
 
-for t in "${targets[@]}"; do
-  artifacts=$build/artifacts/$t
+# Each target fuzzes on a core of its own; their reports follow in order.
+fuzz() {
+  local t=$1 artifacts=$build/artifacts/$1
   rm -rf "$artifacts"; mkdir -p "$artifacts"
-  echo "fuzz: $t for ${seconds} s"
   # shellcheck disable=SC2086
-  if ! "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${options[$t]} \
-       -artifact_prefix="$artifacts/" "$build/corpus/$t" >"$build/$t.log" 2>&1; then
+  "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${options[$t]} \
+    -artifact_prefix="$artifacts/" "$build/corpus/$t" >"$build/$t.log" 2>&1
+}
+pids=()
+for t in "${targets[@]}"; do
+  echo "fuzz: $t for ${seconds} s"
+  fuzz "$t" &
+  pids+=($!)
+done
+for k in "${!targets[@]}"; do
+  t=${targets[$k]}
+  if ! wait "${pids[$k]}"; then
     tail -40 "$build/$t.log"
     mkdir -p "$root/tests/fuzz/regressions/$t"
-    cp "$artifacts"/* "$root/tests/fuzz/regressions/$t/" 2>/dev/null || true
+    cp "$build/artifacts/$t"/* "$root/tests/fuzz/regressions/$t/" 2>/dev/null || true
     echo "fuzz: $t failed; the input is now in tests/fuzz/regressions/$t/" >&2
     status=1
     continue

@@ -10,11 +10,14 @@ export LC_ALL=C.UTF-8
 unset _wine_root
 
 # Keeps one wineserver running for the prefix: for SECONDS after its last
-# program ends, or with no argument until it is killed. A server that stops
+# program ends, or with no argument until it is killed; false, with one line
+# on standard error, when the environment does not come up (a stuck start-up
+# would otherwise make every program wait minutes). A server that stops
 # between two programs and is started again by the next one races with that
 # program's start, which then dies with "wine client error: recvmsg:
 # Connection reset by peer"; and the first program of each new server takes
-# seconds more. Does nothing when a server is running already.
+# seconds more. With a server running already, it only checks that the
+# prefix's start-up has ended.
 #
 # A new server's session starts its own services with its first program, and
 # they keep that program's standard error for as long as they run: with a
@@ -23,6 +26,38 @@ unset _wine_root
 # ours, with nothing to hand down.
 wine_keep_server() {
   if wineserver "-p${1:-}" >/dev/null 2>&1; then
-    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    wine_first_program
+  else
+    ! wine_boot_stuck || wine_not_ready "its start-up (wineboot) has run for $WINE_READY_SECONDS s and more"
   fi
+}
+
+# How long the environment may take to come up before we say it will not.
+WINE_READY_SECONDS=60
+
+# The first program of a new server's session, which also waits for the
+# prefix's start-up to end; false, with one line on standard error, when it
+# does not run within WINE_READY_SECONDS.
+wine_first_program() {
+  timeout "$WINE_READY_SECONDS" wine cmd /c exit </dev/null >/dev/null 2>&1 ||
+    wine_not_ready "a trivial program did not run within $WINE_READY_SECONDS s"
+}
+
+# True when a start-up (wineboot) of this prefix has been running for a minute
+# or more: every program waits for it, minutes each, without a word.
+wine_boot_stuck() {
+  local pid age
+  for pid in $(pgrep -f wineboot 2>/dev/null); do
+    tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    age=$(ps -o etimes= -p "$pid" 2>/dev/null | tr -d ' ')
+    [ "${age:-0}" -lt "$WINE_READY_SECONDS" ] || return 0
+  done
+  return 1
+}
+
+# One line that says the environment is not up, and what to do; false.
+wine_not_ready() {
+  echo "${0##*/}: the Wine environment in $WINEPREFIX is not coming up: $1;" \
+    "end it with 'WINEPREFIX=$WINEPREFIX wineserver -k' and run again (or delete that folder to have it made anew)" >&2
+  return 1
 }

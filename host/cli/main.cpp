@@ -253,8 +253,10 @@ int run(int argc, char **argv)
 // program run of its own would, its modules loaded from fresh copies, and its
 // output stands between a line "\x1e" "begin K" and a line "\x1e" "end K" on
 // both streams, its exit status after the end on standard output. A command
-// during which a module faulted is the last: the rest belong in a new
-// process. A hang ends the process as it ends any run.
+// during which a module faulted is the last, the rest belong in a new
+// process: the faulted module stays loaded at its place, and a later copy,
+// loaded elsewhere, would report its faults at other addresses than a run of
+// its own. A hang ends the process as it ends any run.
 int batch(const Options &o)
 {
     panelhost::load_modules_from_copies(o.copies);

@@ -1,0 +1,23 @@
+# Sourced by build.sh and test.sh: `phase NAME` ends the phase under way,
+# printing how long it took, and starts the next; `phase` alone ends the last
+# and prints the whole. scripts/time-tests reads these lines.
+_phase_name=
+_phase_from=
+_phase_first=
+
+_phase_now() { date +%s.%N; }
+
+phase() {
+  local now
+  now=$(_phase_now)
+  [ -n "$_phase_first" ] || _phase_first=$now
+  if [ -n "$_phase_name" ]; then
+    awk -v script="${0##*/}" -v name="$_phase_name" -v a="$_phase_from" -v b="$now" \
+      'BEGIN { printf "%s: phase %s took %.1f s\n", script, name, b - a }'
+  fi
+  _phase_name=${1:-}
+  _phase_from=$now
+  if [ -z "$_phase_name" ]; then
+    awk -v script="${0##*/}" -v a="$_phase_first" -v b="$now" 'BEGIN { printf "%s: all took %.1f s\n", script, b - a }'
+  fi
+}
