@@ -3,11 +3,13 @@
 #include "commands.h"
 #include "designer.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace panelhost::cli {
 
@@ -107,6 +109,130 @@ template <typename F> int run_bench(const Options &o, Panel &benched, size_t pix
     printf("ratio: %.1f times the memcpy time\n", draw_seconds / copy_seconds);
     bench_sink = checksum;
     return 0;
+}
+
+// Whether two paths name one file: loading it twice would hand the host one
+// module twice, already started.
+bool same_file(const std::string &a, const std::string &b)
+{
+    auto identity = [](const std::string &path, BY_HANDLE_FILE_INFORMATION &info) {
+        HANDLE h = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        const bool known = GetFileInformationByHandle(h, &info) != 0;
+        CloseHandle(h);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return a == b || (identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+                      x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow);
+}
+
+// Each module file loaded once, however often it is named.
+class Modules {
+public:
+    Module &load(const std::string &path)
+    {
+        for (const auto &m : loaded_)
+            if (same_file(m->path(), path))
+                return *m;
+        loaded_.push_back(std::make_unique<Module>(path));
+        return *loaded_.back();
+    }
+    std::vector<Module *> all() const
+    {
+        std::vector<Module *> out;
+        for (const auto &m : loaded_)
+            out.push_back(m.get());
+        return out;
+    }
+
+private:
+    std::vector<std::unique_ptr<Module>> loaded_;
+};
+
+Size size_at(const Image &own, Size given, double scale)
+{
+    const Size s = given.width ? given : Size{ own.width, own.height };
+    return { std::max(1, int(lround(s.width * scale))), std::max(1, int(lround(s.height * scale))) };
+}
+
+// A layout's gauges with their modules loaded: a module that cannot be is
+// the layout's fault, on the line that names it.
+std::vector<std::pair<const LayoutGauge *, Module *>> layout_modules(const PanelLayout &layout, Modules &modules)
+{
+    std::vector<std::pair<const LayoutGauge *, Module *>> out;
+    for (const LayoutGauge &g : layout.gauges)
+        try {
+            out.push_back({ &g, &modules.load(g.path) });
+        } catch (const Error &e) {
+            throw LayoutError(layout.file + ":" + std::to_string(g.module_line) + ": " + e.what());
+        }
+    return out;
+}
+
+// compare --save: the modules' frames at each scale, or a layout's gauges' at
+// each scale of the sizes it shows them at, from its starting values.
+int save_golden_frames(const Options &o, const CompareOptions &c)
+{
+    Modules modules;
+    std::vector<GoldenSubject> subjects;
+    Simulator sim;
+    if (o.layout.empty()) {
+        for (const std::string &path : o.modules) {
+            Module &m = modules.load(path);
+            for (double scale : c.scales)
+                subjects.push_back({ &m, size_at(m.model().background(), {}, scale), scale });
+        }
+    } else {
+        const PanelLayout layout = read_panel_layout(o.layout);
+        for (const auto &[token, value] : layout.variables)
+            sim.set(token, value);
+        for (const auto &[gauge, module] : layout_modules(layout, modules))
+            for (double scale : c.scales)
+                subjects.push_back({ module, size_at(module->model().background(), gauge->size, scale), scale });
+    }
+    save_golden(o.save, subjects, sim.variables(), c.sweep, stdout);
+    return 0;
+}
+
+// Every comparison's report, the summary, the sheet; the exit status.
+int report(const std::vector<GaugeComparison> &results, const Options &o, int tolerance)
+{
+    size_t beyond = 0, states = 0, records = 0;
+    int largest = 0;
+    for (size_t k = 0; k < results.size(); ++k) {
+        if (k)
+            printf("\n");
+        beyond += print_comparison(results[k], tolerance, stdout);
+        records += results[k].records_differing;
+        for (const SizeComparison &s : results[k].sizes)
+            for (const StateComparison &r : s.states)
+                ++states, largest = std::max(largest, r.difference.largest);
+    }
+    auto counted = [](size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    const std::string all = counted(states, "state");
+    if (beyond && tolerance)
+        printf("differ: %zu of %s beyond the tolerance of %s\n", beyond, all.c_str(),
+               counted(size_t(tolerance), "level").c_str());
+    else if (beyond)
+        printf("differ: %zu of %s\n", beyond, all.c_str());
+    else if (largest)
+        printf("within the tolerance: %s, differing by up to %s\n", all.c_str(),
+               counted(size_t(largest), "level").c_str());
+    else
+        printf("same: %s, no pixel differs\n", all.c_str());
+    if (!o.out.empty()) {
+        const Image sheet = difference_sheet(results, tolerance, Font::embedded());
+        if (sheet.pixels.empty()) {
+            printf("no sheet: no state differs%s\n", tolerance ? " beyond the tolerance" : "");
+        } else {
+            write_png(sheet, o.out);
+            printf("sheet: %s\n", o.out.c_str());
+        }
+    }
+    return beyond || (o.fail_on_records && records) ? EXIT_FAULT : 0;
 }
 
 } // namespace
@@ -382,6 +508,49 @@ int audit(const Options &o)
         shown.panel->close();
         return fails ? EXIT_FAULT : 0;
     });
+}
+
+// Two builds drawn at the same states, or modules held against golden frames:
+// a line per state, a summary, the sheet, and exit 1 where they differ.
+int compare(const Options &o)
+{
+    CompareOptions c;
+    if (!o.scales.empty())
+        c.scales = o.scales;
+    c.tolerance = o.levels;
+    c.keep_frames = !o.out.empty();
+    if (!o.token.empty()) {
+        SweepOptions s;
+        s.token = Simulator::token_of(o.token);
+        if (!s.token)
+            throw Error("--token: unknown variable '" + o.token + "'; the simulator knows " +
+                        Simulator::known_variables());
+        s.from = o.from;
+        s.to = o.to;
+        s.steps = o.steps;
+        c.sweep = s;
+    }
+    const bool golden_set = !o.save.empty() || !o.golden.empty();
+    if (!golden_set && (!o.layout.empty() || o.modules.size() != 2))
+        throw Usage("compare takes OLD.gau NEW.gau, or --save or --golden DIR with gauge modules or --layout");
+    if (golden_set)
+        layout_or_modules(o, "compare");
+    if (!o.golden.empty() && (!o.scales.empty() || c.sweep))
+        throw Usage("--golden draws the states and sizes its golden frames name: no --scale or --token with it");
+    if (!o.save.empty())
+        return reporting_layout_faults([&] { return save_golden_frames(o, c); });
+    if (!o.golden.empty())
+        return reporting_layout_faults([&] {
+            Modules modules;
+            if (!o.layout.empty())
+                layout_modules(read_panel_layout(o.layout), modules);
+            for (const std::string &path : o.modules)
+                modules.load(path);
+            return report(hold_golden(o.golden, modules.all(), c.tolerance, c.keep_frames), o, c.tolerance);
+        });
+    Modules modules;
+    Module &old_module = modules.load(o.modules[0]);
+    return report({ compare_modules(old_module, modules.load(o.modules[1]), c) }, o, c.tolerance);
 }
 
 } // namespace panelhost::cli

@@ -53,6 +53,11 @@ struct Options {
     int min_target = 0;               // audit --min-target; 0: the default
     std::string severity = "note";    // audit --severity: the least that fails
     std::string background;           // audit --background "#RRGGBB"
+    std::string save;                 // compare --save DIR
+    std::string golden;               // compare --golden DIR
+    std::vector<double> scales;       // compare --scale, repeatable
+    int levels = 0;                   // compare --tolerance, levels of one channel
+    bool fail_on_records = false;
 };
 
 int render(const Options &o);
@@ -65,6 +70,7 @@ int sweep(const Options &o);
 int view(const Options &o);
 int calibrate(const Options &o);
 int audit(const Options &o);
+int compare(const Options &o);
 
 } // namespace panelhost::cli
 

@@ -174,6 +174,41 @@ const Command COMMANDS[] = {
         .run = calibrate,
     },
     {
+        .name = "compare",
+        .summary = "draw two builds of a gauge (or builds and golden frames) at the same states; "
+                   "exit 1 where they differ",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauges", o.modules, "OLD.gau NEW.gau; with --save or --golden, any number of modules")
+                ->type_name("GAUGE.gau");
+            auto *save = c.add_option("--save", o.save, "write the modules' frames into this folder as golden frames")
+                             ->type_name("DIR");
+            c.add_option("--golden", o.golden, "hold the modules against the golden frames in this folder")
+                ->type_name("DIR")
+                ->excludes(save);
+            c.add_option("--layout", o.layout, "with --save or --golden: the gauges of a panel layout file")
+                ->type_name("FILE.toml");
+            // A sweep besides the states of the gauge's own records: all four or none.
+            auto *from = c.add_option("--from", o.from, "the sweep's first value");
+            auto *to = c.add_option("--to", o.to, "the sweep's last value");
+            auto *steps = c.add_option("--steps", o.steps, "the sweep's states, both ends included")
+                              ->check(CLI::Range(2, 10000));
+            auto *token = c.add_option("--token", o.token, "a variable to sweep, by name or token")
+                              ->type_name("NAME")
+                              ->needs(from, to, steps);
+            for (CLI::Option *part : { from, to, steps })
+                part->needs(token);
+            c.add_option("--scale", o.scales, "compare at this many times each gauge's size (repeatable; default 1)")
+                ->check(CLI::Range(0.05, 8.0))
+                ->allow_extra_args(false);
+            c.add_option("--tolerance", o.levels, "the largest difference of one channel that still counts as the same")
+                ->check(CLI::Range(0, 255));
+            c.add_flag("--fail-on-records", o.fail_on_records, "exit 1 when the record listings differ, too");
+            c.add_option("--out", o.out, "a sheet of every state that differs: old, new and where")
+                ->type_name("SHEET.png");
+        },
+        .run = compare,
+    },
+    {
         // For the tests, which run hundreds of commands: see batch().
         .name = "batch",
         .summary = "run the command lines of standard input in one process",

@@ -688,107 +688,9 @@ NeedleLine measure_needle(const Image &picture, const Image &face, Point pivot)
     return n;
 }
 
-// ---------------------------------------------------------------- driving the needle
+// ---------------------------------------------------------------- measuring the needle
 
 namespace {
-
-// Brings a needle to a displayed value through its own variable, as the
-// simulator would: the value callback stands between the two, so the
-// variable is searched for. Assumes only that the callback does not turn
-// back on itself between two values it is tried at.
-class Driver {
-public:
-    Driver(Gauge &gauge, Simulator &sim, const ElementModel &needle)
-        : gauge_(gauge), sim_(sim), needle_(needle)
-    {
-        std::vector<double> tries = { 0.0 };
-        for (int e = -3; e <= 9; ++e)
-            tries.push_back(pow(10.0, e)), tries.push_back(-pow(10.0, e));
-        for (const ScaleEntry &s : needle.scale)
-            tries.push_back(s.value), tries.push_back(-s.value);
-        std::sort(tries.begin(), tries.end());
-        tries.erase(std::unique(tries.begin(), tries.end()), tries.end());
-        for (double v : tries)
-            probes_.push_back({ v, shown_at(v) });
-    }
-
-    double shown_at(double variable)
-    {
-        sim_.set(needle_.token, variable);
-        gauge_.update();
-        return gauge_.displayed_value(needle_);
-    }
-
-    // Leaves the gauge updated with the needle showing value; throws Error
-    // when no value of the variable shows it.
-    void show(double value)
-    {
-        const double span = needle_.scale.back().value - needle_.scale.front().value;
-        const double eps = 1e-9 * std::max(1.0, fabs(span));
-        for (const Probe &p : probes_)
-            if (fabs(p.shown - value) <= eps) {
-                shown_at(p.variable);
-                return;
-            }
-        for (size_t i = 0; i + 1 < probes_.size(); ++i) {
-            double a = probes_[i].variable, fa = probes_[i].shown - value;
-            double b = probes_[i + 1].variable, fb = probes_[i + 1].shown - value;
-            if (!(fa * fb < 0.0))
-                continue;
-            // False position, halving the weight of an end that stays (Illinois).
-            int side = 0;
-            for (int k = 0; k < 200; ++k) {
-                const double v = (a * fb - b * fa) / (fb - fa);
-                const double fv = shown_at(v) - value;
-                if (fabs(fv) <= eps)
-                    return;
-                if (!(fv == fv))
-                    break;
-                if (fv * fb < 0.0) {
-                    a = b, fa = fb;
-                    if (side == -1)
-                        fa /= 2;
-                    side = -1;
-                } else {
-                    if (side == 1)
-                        fa /= 2;
-                    side = 1;
-                }
-                b = v, fb = fv;
-            }
-        }
-        throw Error("element " + hex(needle_.resource_id) + ": no value of variable " + std::to_string(needle_.token) +
-                    " brings the needle to " + std::to_string(value));
-    }
-
-    // Leaves the needle at a value of the variable beyond the table's lower
-    // (or upper) end, or says there is none.
-    bool beyond(bool upper, double &variable)
-    {
-        const double end = upper ? needle_.scale.back().value : needle_.scale.front().value;
-        const Probe *outermost = nullptr;
-        // The value furthest beyond the end, and of those the variable furthest out.
-        for (const Probe &p : probes_)
-            if (p.shown == p.shown && (upper ? p.shown >= end : p.shown <= end) &&
-                (!outermost || (upper ? p.shown > outermost->shown : p.shown < outermost->shown) ||
-                 (p.shown == outermost->shown && fabs(p.variable) > fabs(outermost->variable))))
-                outermost = &p;
-        if (!outermost)
-            return false;
-        variable = outermost->variable;
-        shown_at(variable);
-        return true;
-    }
-
-private:
-    struct Probe {
-        double variable, shown;
-    };
-    Gauge &gauge_;
-    Simulator &sim_;
-    const ElementModel &needle_;
-    std::vector<Probe> probes_;
-};
 
 // The face as the gauge draws it without the needle being measured: the
 // background, the static images, the icons and the other needles as they
@@ -1001,7 +903,7 @@ NeedleCalibration calibrate_needle(Module &module, Gauge &gauge, Simulator &sim,
     if (e.scale.size() < 2)
         throw Error(where + ": a needle with a scale table of " + std::to_string(e.scale.size()) +
                     " entries does not turn");
-    Driver driver(gauge, sim, e);
+    ValueDriver driver(gauge, sim, e);
     // With no other needle or icon the face stays as it is: drawn once.
     const bool alone = std::count_if(m.elements.begin(), m.elements.end(),
                                      [](const ElementModel &k) { return k.dynamic(); }) == 1;

@@ -1,8 +1,9 @@
 // The panel designer's tools on top of the host library: a linter for gauge
 // modules (check), a contact sheet or animation of a needle's travel (sweep),
 // panel layouts and their audit at the sizes shown (audit), a live panel
-// window (view), a needle-against-print calibration (calibrate), and what
-// they draw with.
+// window (view), a needle-against-print calibration (calibrate), the pictures
+// of two builds, or of a build and its golden frames, held against each other
+// (compare), and what they draw with.
 #ifndef HOST_DESIGNER_DESIGNER_H
 #define HOST_DESIGNER_DESIGNER_H
 
@@ -11,6 +12,7 @@
 #include <stdio.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,157 @@ int view(const ViewOptions &options);
 void draw_hotspots(Image &image, const Module &module, int x, int y);
 // The same for a gauge as shown, at whatever size.
 void draw_hotspots(Image &image, const Gauge &gauge, int x, int y);
+
+// ---------------------------------------------------------------- driving an element
+
+// Brings a needle or an icon to a displayed value through its own variable,
+// as the simulator would: the value callback stands between the two and is
+// never inverted, so the variable is searched for. Assumes only that the
+// callback does not turn back on itself between two values it is tried at.
+// Sets only the element's variable on the simulator.
+class ValueDriver {
+public:
+    ValueDriver(Gauge &gauge, Simulator &sim, const ElementModel &element);
+    // The gauge updated with the variable at variable; what the element shows.
+    double shown_at(double variable);
+    // Leaves the gauge updated with the element showing value (a needle's
+    // value, an icon's image number) and returns the variable's value that
+    // shows it; nothing when none does. What the module's code does wrong
+    // on the way is thrown as Error.
+    std::optional<double> reach(double value);
+    // The same, but throws Error when no value shows it.
+    double show(double value);
+    // Leaves a needle at the value of the variable that shows furthest below
+    // (or above) its table, and that variable's furthest out among those;
+    // false when none shows beyond the end.
+    bool beyond(bool upper, double &variable);
+
+private:
+    struct Probe {
+        double variable, shown;
+    };
+    Gauge &gauge_;
+    Simulator &sim_;
+    const ElementModel &element_;
+    double span_ = 1.0;
+    std::vector<Probe> probes_;
+};
+
+// ---------------------------------------------------------------- compare
+
+// Variables' values, by token.
+using VariableValues = std::vector<std::pair<MODULE_VAR_TOKEN, FLOAT64>>;
+
+// One state a gauge is drawn at for comparison: a fresh gauge with every
+// variable at its starting value but those set here, updated, and perhaps
+// clicked once.
+struct CompareState {
+    std::string key;                  // unique among a gauge's states; names its golden frame
+    std::string label;                // what reports print: "needle 0x1100 at entry 3 (60): airspeed_knots = 60"
+    VariableValues sets = {};
+    bool click = false;
+    Point at = {};                    // where, in the gauge's own pixels
+    MouseAction action = MouseAction::Left;
+    bool after_update = false;        // drawn after the next update, not straight after the click
+};
+
+// The states a module is compared at, in order: the start; each needle at
+// the variable's value that shows below its table, each entry, halfway
+// between neighbours, above the table, and the variable at NaN; each icon at
+// each image; each child mouse area clicked at its centre with the first
+// action it takes (drawn straight after, and after the next update); then
+// the sweep's values, if one is given. Values are found on this module
+// through its own value callbacks (ValueDriver); a state no value of the
+// variable reaches is left out with a line in notes.
+std::vector<CompareState> compare_states(Module &module, const VariableValues &start, const SweepOptions *sweep,
+                                         std::vector<std::string> &notes);
+
+// A fresh gauge of the module shown at size, drawn at a state; fully
+// transparent pixels are all 0.
+Image draw_state(Module &module, Size size, const VariableValues &start, const CompareState &state);
+// The gauge's background as shown at size, which every frame starts from;
+// fully transparent pixels are all 0.
+Image shown_background(Module &module, Size size);
+
+// Where two pictures differ. Pictures of different sizes are compared over
+// both, a pixel one of them lacks counting as transparent.
+struct Difference {
+    size_t pixels = 0;                // pixels that differ in any channel
+    int largest = 0;                  // the largest difference of one channel, in levels (0 to 255)
+    Bounds box;                       // of the pixels that differ
+    bool sizes_differ = false;
+};
+Difference difference(const Image &old_picture, const Image &new_picture);
+
+// The fields in which two record listings (list_records) differ, one line
+// each, "RECORD: FIELD = OLD, now NEW", at most max of them; total counts all.
+std::vector<std::string> record_differences(const std::string &old_listing, const std::string &new_listing,
+                                            size_t max, size_t &total);
+
+// One gauge compared with another, or with its golden frames, at each size.
+struct StateComparison {
+    CompareState state;
+    Difference difference;
+    Image old_frame, new_frame;       // kept for the sheet where it differs beyond the tolerance
+};
+struct SizeComparison {
+    Size old_size, new_size;
+    std::vector<StateComparison> states;
+};
+struct GaugeComparison {
+    std::string old_name, new_name;   // as reports name them
+    std::vector<std::string> records; // the first fields that differ
+    size_t records_differing = 0;
+    std::vector<std::string> notes;
+    std::vector<SizeComparison> sizes;
+};
+
+struct CompareOptions {
+    std::vector<double> scales = { 1.0 };   // each gauge at each of these times its own size
+    std::optional<SweepOptions> sweep;
+    int tolerance = 0;                // levels of one channel that still count as the same
+    bool keep_frames = false;         // for a sheet: the frames of states beyond the tolerance
+};
+// Frames kept for a sheet, by old and new pixels in all: past this, only the
+// numbers of a state that differs are kept (a sheet says how many it leaves out).
+constexpr size_t KEPT_PIXELS_MAX = size_t(24) << 20;
+// Keeps the frames on r for a sheet when the state differs beyond the
+// tolerance and the frames kept so far (kept, in pixels) leave room.
+void keep_for_sheet(StateComparison &r, Image old_frame, Image new_frame, int tolerance, size_t &kept);
+// Both modules at the same states (the old module's, then those of the new
+// one that draw something else) and sizes.
+GaugeComparison compare_modules(Module &old_module, Module &new_module, const CompareOptions &options);
+
+// Prints the records' and every state's differences; returns how many states
+// differ beyond the tolerance.
+size_t print_comparison(const GaugeComparison &c, int tolerance, FILE *out);
+// For every state beyond the tolerance whose frames were kept: old, new and
+// their difference, each pixel that differs by even one level shown in
+// colour, labelled with the state; an empty picture when no state is beyond.
+Image difference_sheet(const std::vector<GaugeComparison> &comparisons, int tolerance, const Font &font);
+
+// ---------------------------------------------------------------- golden frames
+
+// A gauge to save golden frames of: a loaded module, at a size.
+struct GoldenSubject {
+    Module *module;
+    Size size;
+    double scale = 1.0;               // what the size was asked as, for the manifest
+};
+// Writes DIR/manifest.toml (the host's drawing version, the starting values,
+// and for every subject its module, size, scale, background, records listing
+// and states, each with its frame) and the frames as PNG: a frame holds what
+// the gauge draws over its background, which is saved once per size, and
+// frames alike are saved once. Files an earlier manifest in DIR named are
+// removed first. Prints a line per gauge and size.
+void save_golden(const std::string &dir, const std::vector<GoldenSubject> &subjects, const VariableValues &start,
+                 const std::optional<SweepOptions> &sweep, FILE *out);
+// Each module against every size of its golden frames in DIR, at the states
+// the manifest names. Throws Error in one line for a set from another drawing
+// version, a module with no frames there, or a file of the set that is
+// missing or malformed.
+std::vector<GaugeComparison> hold_golden(const std::string &dir, const std::vector<Module *> &modules, int tolerance,
+                                         bool keep_frames);
 
 // ---------------------------------------------------------------- calibrate
 

@@ -435,7 +435,16 @@ Image resample(const Image &src, int width, int height, bool key);
 // module's.
 Model scaled_model(const Model &model, int width, int height);
 
+// The version of the host's drawing. Whoever changes a pixel that drawing
+// gives (the gauge's plot, needles, blending, resampling, keying) bumps it:
+// golden frames record the version that drew them, and frames of another
+// version are told apart from a gauge that changed.
+constexpr int DRAWING_VERSION = 1;
+
 void write_png(const Image &image, const std::string &path);   // throws Error
+// A PNG file as 0xAARRGGBB pixels; throws Error naming the file and what is
+// wrong with it.
+Image read_png(const std::string &path);
 
 // The smallest box, first to last column and row, that holds every pixel
 // that is not pure black; all -1 for a picture that is black throughout.

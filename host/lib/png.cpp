@@ -1,8 +1,14 @@
-// PNG output through stb_image_write, to a file named in UTF-8.
+// PNG files through stb: written by stb_image_write, read by stb_image (PNG
+// alone), under names in UTF-8.
 #include "panelhost.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
 
 namespace panelhost {
 
@@ -36,6 +42,32 @@ void write_png(const Image &image, const std::string &path)
     const bool written = file && fwrite(png.data(), 1, png.size(), file) == png.size();
     if (!file || fclose(file) != 0 || !written)
         throw Error(path + ": cannot write the PNG file");
+}
+
+Image read_png(const std::string &path)
+{
+    std::string bytes;
+    if (!read_file(path, bytes))
+        throw Error(path + ": cannot be read");
+    int width = 0, height = 0, channels = 0;
+    // Pictures as large as a gauge may be shown, and no larger.
+    constexpr int SIDE_MAX = BITMAP_SIDE_MAX * GAUGE_SCALE_MAX;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc *>(bytes.data()), int(bytes.size()), &width, &height,
+                               &channels))
+        throw Error(path + ": not a PNG picture (" + stbi_failure_reason() + ")");
+    if (width > SIDE_MAX || height > SIDE_MAX || int64_t(width) * height > int64_t(BITMAP_SIDE_MAX) * BITMAP_SIDE_MAX)
+        throw Error(path + ": a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                    " is larger than any gauge");
+    stbi_uc *rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(bytes.data()), int(bytes.size()), &width,
+                                          &height, &channels, 4);
+    if (!rgba)
+        throw Error(path + ": not a PNG picture (" + stbi_failure_reason() + ")");
+    Image image(width, height);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = uint32_t(rgba[i * 4 + 3]) << 24 | uint32_t(rgba[i * 4]) << 16 |
+                          uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+    stbi_image_free(rgba);
+    return image;
 }
 
 } // namespace panelhost

@@ -18,10 +18,10 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from panelhost_run import CALL_SECONDS, fault_pattern, panelhost_many  # noqa: E402
 
-LOAD = {"check", "render", "render --hotspots", "click", "panel", "bench"}
+LOAD = {"check", "render", "render --hotspots", "click", "panel", "bench", "compare"}
 RUN = LOAD - {"check"}
 DRAW = RUN - {"click"}
-CLICK = {"click"}
+CLICK = {"click", "compare"}              # compare clicks every child area
 
 HANG = f"did not return within {CALL_SECONDS} s"
 
@@ -50,6 +50,7 @@ def commands(gauge):
         "click": ["click", gauge, "8", "10"],
         "panel": ["panel", "--out", out, CLEAN, gauge],
         "bench": ["bench", "--frames", "2", gauge],
+        "compare": ["compare", gauge, gauge],
     }
 
 

@@ -161,6 +161,7 @@ def commands(file, gauge):
         "click": ["click", file, *CLICK_AT.get(gauge, ("5", "5"))],
         "panel": ["panel", "--out", out, partner, file],
         "bench": ["bench", "--frames", "2", file],
+        "compare": ["compare", file, file],
     }
 
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Modules, pictures, animations, traces and layouts under Cyrillic and Chinese
-# folders and names, some with spaces, through ./panelhost as a user runs it:
-# with absolute Unix paths and with relative ones. Every message names a file
-# as it was written, on the command line or in the layout file, never as the
-# Windows path Wine opens it by. Each case runs one command and looks for a
-# line of its output, and for the file it writes, which must start with the
-# format's signature.
+# Modules, pictures, animations, traces, layouts and golden frames under
+# Cyrillic and Chinese folders and names, some with spaces, through
+# ./panelhost as a user runs it: with absolute Unix paths and with relative
+# ones. Every message names a file as it was written, on the command line or
+# in the layout file, never as the Windows path Wine opens it by. Each case
+# runs one command and looks for a line of its output, and for the file it
+# writes, which must start with the format's signature.
 # Usage: any_path_test.sh BIN_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -62,6 +62,10 @@ run "a trace under a Cyrillic name, absolute" "$work/Приборы/след.txt
   -- view --trace "$work/Приборы/след.txt"
 run "a trace under a Cyrillic name, relative" 'Приборы/след.txt:2: expected "time variable value"' \
   -- view --trace Приборы/след.txt
+run "golden frames saved into a Cyrillic folder" "$work/Приборы/эталон: 2 gauge sizes" \
+  -- compare --save "$work/Приборы/эталон" "$asi" "$lever"
+run "golden frames held from a relative Cyrillic folder" 'same: 24 states, no pixel differs' \
+  -- compare --golden Приборы/эталон "$asi" "$lever"
 run "a refused module under a Chinese name" \
   '仪表/坏的.gau: element 0x1100: bound to unknown variable token 9999, not one of the host'"'"'s variables (frame/variables.h) [variable-token]' \
   -- render 仪表/坏的.gau --out 仪表/坏的.png
