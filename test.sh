@@ -50,7 +50,7 @@ wine_keep_server || exit 1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 phase "ctest"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure --no-label-summary -j"$(nproc)" "$@"
 
 if [ -z "$only" ]; then
   # The host's readers of module data, fuzzed natively from the modules just
