@@ -39,6 +39,8 @@ FAULTS = {
     "fault_init_hangs": ("Linkage: module_init", HANG, "module-hang", LOAD),
     "fault_init_reads": ("Linkage: module_init", "access violation reading 0x00000000 at", "module-fault", LOAD),
     "fault_value_hangs_later": ("element 0x1200: value callback", HANG, "module-hang", set()),
+    "fault_value_reads_later": ("element 0x1200: value callback", "access violation reading 0x00000000 at",
+                                "module-fault", set()),
 }
 
 CLEAN = "fixture_icon.gau"            # a well-formed gauge to share the panel with

@@ -28,12 +28,13 @@
 #define SYSTEM_CALL_FAULTS 6 // hands the system a buffer that is not there
 #define NEVER_RETURNS 7
 #define RETURNS_PAST_ARGUMENTS 8 // takes two words more than it was given
-#define NEVER_RETURNS_LATER 9    // returns the first HANG_AFTER times it is called, then never
+#define NEVER_RETURNS_LATER 9    // returns the first LATER_AFTER times it is called, then never
+#define READS_NOWHERE_LATER 10   // reads nowhere from call LATER_AFTER + 1 on
 
 // Past the validator's probes and the view's trial of a rebuild (which calls
 // the icon's callback about a hundred times), and a few seconds of the
 // view's 18 updates a second in a window.
-#define HANG_AFTER 400
+#define LATER_AFTER 150
 
 #if !defined(FAULT_IN) || !defined(FAULT_KIND)
 #error "FAULT_IN and FAULT_KIND choose the fault"
@@ -52,14 +53,15 @@ extern "C" __attribute__((naked)) void fault_returns_past(void) { __asm__("addl 
 #define MISBEHAVE() (void)0
 #define HEADER_KILL reinterpret_cast<KILL_ROUTINE>(fault_returns_past)
 #else
-#if FAULT_KIND == READS_NOWHERE || FAULT_KIND == WRITES_NOWHERE
+#if FAULT_KIND == READS_NOWHERE || FAULT_KIND == WRITES_NOWHERE || FAULT_KIND == READS_NOWHERE_LATER
 static int *volatile nowhere = nullptr;
+static volatile unsigned calls = 0;
 #elif FAULT_KIND == SYSTEM_CALL_FAULTS
 static char *volatile no_buffer = reinterpret_cast<char *>(16);
 #elif FAULT_KIND == DIVIDES_BY_ZERO
 static volatile int one = 1, zero = 0;
 #elif FAULT_KIND == NEVER_RETURNS || FAULT_KIND == NEVER_RETURNS_LATER
-static volatile unsigned spins = 0;
+static volatile unsigned spins = 0, calls = 0;
 #elif FAULT_KIND == STACK_OVERFLOW
 static volatile int never = -1;
 
@@ -92,11 +94,13 @@ static int misbehave()
     for (;;)
         spins = spins + 1;
 #elif FAULT_KIND == NEVER_RETURNS_LATER
-    static volatile unsigned calls = 0;
     calls = calls + 1;
-    while (calls > HANG_AFTER)
+    while (calls > LATER_AFTER)
         spins = spins + 1;
     return 0;
+#elif FAULT_KIND == READS_NOWHERE_LATER
+    calls = calls + 1;
+    return calls > LATER_AFTER ? *nowhere : 0;
 #endif
 }
 // Kept, so that no step is dropped for a result nobody reads.
