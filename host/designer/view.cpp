@@ -737,6 +737,15 @@ public:
     {
         start();
     }
+    ~CallThread()
+    {
+        // The thread ends, without touching this once it has gone.
+        work_ = nullptr;
+        SetEvent(ready_);
+        WaitForSingleObject(done_, INFINITE);
+        CloseHandle(ready_);
+        CloseHandle(done_);
+    }
     CallThread(const CallThread &) = delete;
     CallThread &operator=(const CallThread &) = delete;
 
@@ -770,6 +779,10 @@ private:
         calls_from_this_thread();
         for (;;) {
             WaitForSingleObject(t.ready_, INFINITE);
+            if (!t.work_) {
+                SetEvent(t.done_);
+                return 0;
+            }
             try {
                 (*t.work_)();
             } catch (...) {
