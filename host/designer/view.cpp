@@ -49,6 +49,41 @@ const char WINDOW_CLASS[] = "panelhost_view";
 // The panel's gauges (gauges/CMakeLists.txt), looked for in dist/ and beside the program.
 const char *const DEFAULT_GAUGES[] = { PANEL_GAUGE_FILES };
 
+// The window's calls into the system's windowing libraries, looked up when
+// the window opens rather than imported: only view opens a window, and every
+// other command, run hundreds of times by a designer's tests, then starts
+// without loading those libraries (a quarter of a second a start under an
+// emulator, more than most commands take).
+#define WINDOW_CALLS(X) \
+    X(user32, AdjustWindowRect) X(user32, BeginPaint) X(user32, ClientToScreen) \
+    X(user32, CreateWindowExA) X(user32, DefWindowProcA) X(user32, DestroyWindow) \
+    X(user32, DispatchMessageA) X(user32, EndPaint) X(user32, GetCursorPos) \
+    X(user32, GetMessageA) X(user32, GetWindowLongA) X(user32, InvalidateRect) \
+    X(user32, LoadCursorA) X(user32, PostQuitMessage) X(user32, RegisterClassA) \
+    X(user32, ScreenToClient) X(user32, SetCursor) X(user32, SetTimer) \
+    X(user32, SetWindowLongA) X(user32, SetWindowPos) X(user32, SetWindowTextW) \
+    X(user32, ShowWindow) X(user32, TranslateMessage) X(user32, UpdateWindow) \
+    X(gdi32, SetDIBitsToDevice)
+
+struct WindowCalls {
+#define DECLARE(library, name) decltype(&::name) name;
+    WINDOW_CALLS(DECLARE)
+#undef DECLARE
+};
+WindowCalls win;                      // filled by load_window_calls()
+
+void load_window_calls()
+{
+    const HMODULE user32 = LoadLibraryW(L"user32.dll"), gdi32 = LoadLibraryW(L"gdi32.dll");
+#define LOAD(library, name)                                                                             \
+    win.name = reinterpret_cast<decltype(win.name)>(                                                    \
+        reinterpret_cast<void *>(library ? GetProcAddress(library, #name) : nullptr));                  \
+    if (!win.name)                                                                                      \
+        throw Error("cannot open the panel window: the system has no " #name " in " #library ".dll");
+    WINDOW_CALLS(LOAD)
+#undef LOAD
+}
+
 struct TraceEntry {
     double seconds;
     MODULE_VAR_TOKEN token;
@@ -466,7 +501,7 @@ public:
     void print_layout(HWND window) const
     {
         POINT origin = { 0, 0 };
-        ClientToScreen(window, &origin);
+        win.ClientToScreen(window, &origin);
         printf("panel at %ld %ld size %d %d\n", long(origin.x), long(origin.y), image_.width, image_.height);
         const Panel &panel = *shown_.panel;
         for (size_t k = 0; k < panel.size(); ++k)
@@ -825,20 +860,20 @@ struct ViewSession {
 };
 
 // The window procedure reaches the panel through the window's user data.
-ViewSession *session_of(HWND window) { return reinterpret_cast<ViewSession *>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+ViewSession *session_of(HWND window) { return reinterpret_cast<ViewSession *>(win.GetWindowLongA(window, GWLP_USERDATA)); }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     ViewSession *session = session_of(window);
     if (!session)
-        return DefWindowProcA(window, message, wparam, lparam);
+        return win.DefWindowProcA(window, message, wparam, lparam);
     LivePanel *panel = session->panel.get();
     const int x = short(LOWORD(lparam)), y = short(HIWORD(lparam));
     try {
         switch (message) {
         case WM_TIMER: {
             if (panel->finished()) {
-                DestroyWindow(window);
+                win.DestroyWindow(window);
                 return 0;
             }
             const int width = panel->image().width, height = panel->image().height;
@@ -846,18 +881,18 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             if (panel->image().width != width || panel->image().height != height) {
                 // A reloaded layout of another size.
                 RECT r = { 0, 0, panel->image().width, panel->image().height };
-                AdjustWindowRect(&r, DWORD(GetWindowLongA(window, GWL_STYLE)), FALSE);
-                SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                win.AdjustWindowRect(&r, DWORD(win.GetWindowLongA(window, GWL_STYLE)), FALSE);
+                win.SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
                 panel->print_layout(window);
             }
-            SetWindowTextW(window, wide("panelhost view - " + panel->status().substr(0, panel->status().find("    ("))).c_str());
-            InvalidateRect(window, nullptr, FALSE);
+            win.SetWindowTextW(window, wide("panelhost view - " + panel->status().substr(0, panel->status().find("    ("))).c_str());
+            win.InvalidateRect(window, nullptr, FALSE);
             return 0;
         }
         case WM_PAINT: {
             PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
+            HDC dc = win.BeginPaint(window, &paint);
             const Image &image = panel->image();
             BITMAPINFO info = {};
             info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -866,18 +901,18 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             info.bmiHeader.biPlanes = 1;
             info.bmiHeader.biBitCount = 32;            // 0xAARRGGBB is B, G, R, A in memory
             info.bmiHeader.biCompression = BI_RGB;
-            SetDIBitsToDevice(dc, 0, 0, DWORD(image.width), DWORD(image.height), 0, 0, 0, UINT(image.height),
+            win.SetDIBitsToDevice(dc, 0, 0, DWORD(image.width), DWORD(image.height), 0, 0, 0, UINT(image.height),
                               image.pixels.data(), &info, DIB_RGB_COLORS);
-            EndPaint(window, &paint);
+            win.EndPaint(window, &paint);
             panel->shown_on_screen();
             return 0;
         }
         case WM_SETCURSOR:
             if (LOWORD(lparam) == HTCLIENT) {
                 POINT p;
-                GetCursorPos(&p);
-                ScreenToClient(window, &p);
-                SetCursor(LoadCursorA(nullptr, system_cursor(panel->cursor(p.x, p.y))));
+                win.GetCursorPos(&p);
+                win.ScreenToClient(window, &p);
+                win.SetCursor(win.LoadCursorA(nullptr, system_cursor(panel->cursor(p.x, p.y))));
                 return TRUE;
             }
             break;
@@ -887,25 +922,26 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         case WM_MBUTTONDOWN: session->call([&] { panel->click(x, y, MouseAction::Middle); }); return 0;
         case WM_KEYDOWN:
             if (wparam == VK_ESCAPE)
-                DestroyWindow(window);
+                win.DestroyWindow(window);
             else
                 panel->key(wparam);
             return 0;
-        case WM_DESTROY: PostQuitMessage(0); return 0;
+        case WM_DESTROY: win.PostQuitMessage(0); return 0;
         default: break;
         }
     } catch (const std::exception &e) {
         session->failure = e.what();
-        DestroyWindow(window);
+        win.DestroyWindow(window);
         return 0;
     }
-    return DefWindowProcA(window, message, wparam, lparam);
+    return win.DefWindowProcA(window, message, wparam, lparam);
 }
 
 } // namespace
 
 int view(const ViewOptions &options)
 {
+    load_window_calls();
     ViewSession session;
     // A module that hangs while the panel first loads ends the command as in
     // any other: one line.
@@ -921,27 +957,27 @@ int view(const ViewOptions &options)
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = window_procedure;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hCursor = win.LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = WINDOW_CLASS;
-    RegisterClassA(&wc);
+    win.RegisterClassA(&wc);
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT r = { 0, 0, panel.image().width, panel.image().height };
-    AdjustWindowRect(&r, style, FALSE);
-    HWND window = CreateWindowA(WINDOW_CLASS, "panelhost view", style, CW_USEDEFAULT, CW_USEDEFAULT,
+    win.AdjustWindowRect(&r, style, FALSE);
+    HWND window = win.CreateWindowExA(0, WINDOW_CLASS, "panelhost view", style, CW_USEDEFAULT, CW_USEDEFAULT,
                                 r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
     if (!window)
         throw Error("cannot open the panel window");
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&session));
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
-    SetTimer(window, FRAME_TIMER, FRAME_MILLISECONDS, nullptr);
+    win.SetWindowLongA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&session));
+    win.ShowWindow(window, SW_SHOW);
+    win.UpdateWindow(window);
+    win.SetTimer(window, FRAME_TIMER, FRAME_MILLISECONDS, nullptr);
     panel.print_layout(window);
 
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+    while (win.GetMessageA(&message, nullptr, 0, 0) > 0) {
+        win.TranslateMessage(&message);
+        win.DispatchMessageA(&message);
     }
     if (!session.failure.empty())
         throw Error(session.failure);
