@@ -425,6 +425,18 @@ int view(const Options &o)
     return reporting_layout_faults([&] { return panelhost::view(v); });
 }
 
+int trial(const Options &o)
+{
+    try_module(o.name_as.empty() ? o.gauge : o.name_as, o.gauge);
+    return 0;
+}
+
+int cleanup(const Options &o)
+{
+    remove_when_ended(reinterpret_cast<HANDLE>(uintptr_t(o.after)), o.gauge);
+    return 0;
+}
+
 int calibrate(const Options &o)
 {
     CalibrateOptions c;

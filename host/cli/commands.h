@@ -38,6 +38,8 @@ struct Options {
     int x = 0, y = 0;
     bool list = false;
     bool in_process = false;          // check: this process checks the files itself
+    std::string name_as;              // trial --as: the module's name in messages
+    uint32_t after = 0;               // cleanup --after: the process handle to wait for
     std::string copies;               // batch: where modules are copied to be loaded
     std::string token;                // sweep --token: a variable's name or token
     double from = 0.0, to = 0.0;
@@ -68,6 +70,8 @@ int check(const Options &o);
 int records(const Options &o);
 int sweep(const Options &o);
 int view(const Options &o);
+int trial(const Options &o);
+int cleanup(const Options &o);
 int calibrate(const Options &o);
 int audit(const Options &o);
 int compare(const Options &o);

@@ -143,6 +143,28 @@ const Command COMMANDS[] = {
         .run = view,
     },
     {
+        // The view's trial of a rebuilt module, in a process of its own: see view.cpp.
+        .name = "trial",
+        .summary = "load a module and run it as the view would, then release it",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauge", o.gauge, "the module file to load")->required()->type_name("GAUGE.gau");
+            c.add_option("--as", o.name_as, "the module as messages name it")->type_name("NAME");
+            c.group("");
+        },
+        .run = trial,
+    },
+    {
+        // Removes the view's private copies once the view has ended, however it ended.
+        .name = "cleanup",
+        .summary = "remove a folder once a process has ended",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("folder", o.gauge, "the folder")->required()->type_name("DIR");
+            c.add_option("--after", o.after, "the handle of the process to wait for")->required();
+            c.group("");
+        },
+        .run = cleanup,
+    },
+    {
         .name = "audit",
         .summary = "check a panel as shown: click areas, fringes, gauges off the panel or overlapping",
         .options = [](CLI::App &c, Options &o) {
@@ -332,9 +354,10 @@ int wmain(int argc, wchar_t **wargv)
     const int status = run(int(args.size()), argv.data());
     fflush(stdout);
     fflush(stderr);
-    // A module that faulted must not run its entry point once more as the
-    // process ends: the report is written, end here.
-    if (panelhost::calls_faulted())
+    // A module that faulted, or that a thread was left inside, must not run
+    // its entry point once more as the process ends: the report is written,
+    // end here.
+    if (panelhost::calls_faulted() || panelhost::calls_abandoned())
         TerminateProcess(GetCurrentProcess(), UINT(status));
     return status;
 }

@@ -46,131 +46,22 @@ int check_modules(const std::vector<std::string> &paths, FILE *out)
 
 namespace {
 
-// One argument as the C runtime's command-line parser reads it back.
-std::wstring quoted(const std::wstring &arg)
-{
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return arg;
-    std::wstring q = L"\"";
-    for (size_t k = 0;; ++k) {
-        size_t backslashes = 0;
-        while (k < arg.size() && arg[k] == L'\\') {
-            ++k;
-            ++backslashes;
-        }
-        if (k == arg.size()) {
-            q.append(backslashes * 2, L'\\');
-            break;
-        }
-        q.append(arg[k] == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        q.push_back(arg[k]);
-    }
-    return q + L"\"";
-}
-
 struct ChildRun {
     std::string out, err;             // what it wrote, as it wrote it
     DWORD status = 0;
     bool finished = false;            // false: ended by us after the limit
 };
 
-class Pipe {
-public:
-    Pipe()
-    {
-        SECURITY_ATTRIBUTES inherit{ sizeof inherit, nullptr, TRUE };
-        if (!CreatePipe(&read_, &write_, &inherit, 0))
-            throw Error("cannot make a pipe for the checking process");
-        SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
-    }
-    ~Pipe()
-    {
-        close_write();
-        CloseHandle(read_);
-    }
-    Pipe(const Pipe &) = delete;
-    Pipe &operator=(const Pipe &) = delete;
-    HANDLE write_end() const { return write_; }
-    void close_write()
-    {
-        if (write_)
-            CloseHandle(write_);
-        write_ = nullptr;
-    }
-    // Takes whatever is waiting, without blocking.
-    void drain(std::string &into)
-    {
-        DWORD waiting = 0;
-        while (PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr) && waiting) {
-            char buf[4096];
-            DWORD got = 0;
-            if (!ReadFile(read_, buf, std::min<DWORD>(waiting, sizeof buf), &got, nullptr) || !got)
-                return;
-            into.append(buf, got);
-        }
-    }
-
-private:
-    HANDLE read_ = nullptr, write_ = nullptr;
-};
-
 ChildRun run_child(const std::string &program, const std::vector<std::string> &args, DWORD limit_ms)
 {
-    Pipe out, err;
-    std::wstring command = quoted(wide(program));
-    for (const std::string &a : args)
-        command += L" " + quoted(wide(a));
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = out.write_end();
-    start.hStdError = err.write_end();
-    PROCESS_INFORMATION child{};
-    if (!CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                        &child))
-        throw Error("cannot start the checking process " + program);
-    CloseHandle(child.hThread);
-    out.close_write();
-    err.close_write();
-    ChildRun run;
-    const ULONGLONG started = GetTickCount64();
-    for (;;) {
-        const DWORD waited = WaitForSingleObject(child.hProcess, 20);
-        out.drain(run.out);
-        err.drain(run.err);
-        if (waited == WAIT_OBJECT_0) {
-            run.finished = true;
+    ChildProcess child(program, args);
+    // In short waits, so that a full pipe never stalls the child.
+    while (!child.poll(20))
+        if (child.seconds() * 1000.0 > limit_ms) {
+            child.end();
             break;
         }
-        if (GetTickCount64() - started > limit_ms) {
-            TerminateProcess(child.hProcess, 1);
-            WaitForSingleObject(child.hProcess, INFINITE);
-            break;
-        }
-    }
-    out.drain(run.out);
-    err.drain(run.err);
-    GetExitCodeProcess(child.hProcess, &run.status);
-    CloseHandle(child.hProcess);
-    return run;
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(from, end - from);
-        while (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-        from = end + 1;
-    }
-    return lines;
+    return { child.out(), child.err(), child.status(), child.finished() };
 }
 
 } // namespace

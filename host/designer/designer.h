@@ -18,6 +18,42 @@
 
 namespace panelhost {
 
+// ---------------------------------------------------------------- processes of the program
+
+// A program started with its arguments, quoted as the C runtime reads them back.
+std::wstring command_line(const std::string &program, const std::vector<std::string> &args);
+
+// A process of the program (or another) started with these arguments, its
+// standard output and error gathered as it writes them; ended if it still
+// runs when this goes.
+class ChildProcess {
+public:
+    ChildProcess(const std::string &program, const std::vector<std::string> &args);   // throws Error
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    // Gathers what it wrote, waiting up to wait_ms for it to end; true once it has.
+    bool poll(DWORD wait_ms = 0);
+    // Ends it now, if it still runs.
+    void end();
+    bool finished() const { return finished_; }   // ended by itself, not by end()
+    DWORD status() const { return status_; }
+    const std::string &out() const { return out_text_; }
+    const std::string &err() const { return err_text_; }
+    double seconds() const;                       // since it started
+
+private:
+    HANDLE process_ = nullptr, out_ = nullptr, err_ = nullptr;
+    std::string out_text_, err_text_;
+    DWORD status_ = 0;
+    bool ended_ = false, finished_ = false;
+    ULONGLONG started_ = 0;
+};
+
+// The lines of a text, carriage returns and empty lines dropped.
+std::vector<std::string> lines_of(const std::string &text);
+
 // ---------------------------------------------------------------- check
 
 // Everything wrong with one module file. A module that cannot be loaded at all
@@ -209,6 +245,20 @@ struct ViewOptions {
 };
 
 int view(const ViewOptions &options);
+
+// A rebuilt module tried as the watching window would run it, in this
+// process (the window runs the program again for it): loaded under the
+// validator and started, then gauges of it installed, initialised, updated and
+// drawn at every state compare draws (each needle across its scale, each icon
+// at each image, each child mouse area clicked) and killed, and the module
+// released. name is the module as messages name it, file what is loaded.
+// Throws Error, one finding's line, at the first thing that goes wrong; a
+// call that does not return is the watchdog's.
+void try_module(const std::string &name, const std::string &file);
+// Waits for a process to end, then removes a folder and everything in it
+// (for the view's private copies, which a module that faulted keeps locked
+// while the process lives).
+void remove_when_ended(HANDLE process, const std::string &dir);
 
 // Outlines every child area of a module's gauge, drawn at (x, y) of image.
 void draw_hotspots(Image &image, const Module &module, int x, int y);

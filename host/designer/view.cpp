@@ -4,6 +4,17 @@
 // cursor follows each area's cursor code, clicks fire the areas), the arrow
 // keys set airspeed and hydraulic pressure, and a trace file can replay
 // variable changes over time.
+//
+// No gauge can take the window down. A rebuilt module is first tried in a
+// process of its own (the program run again, as check runs itself) and only
+// one that comes through is loaded. Every call into the gauges' modules is
+// made on a thread of its own, which the window waits for: a gauge whose code
+// faults there is stopped, frozen at its last picture and marked, and the
+// rest run on; a call that does not return within the watchdog's limit
+// leaves that thread behind, suspended with its module, and a new thread
+// takes over. The private copies go when the window closes, and those a
+// module that faulted keeps locked go once the process has ended, by a
+// process of the program that waits for it.
 #include "designer.h"
 
 #include "panel_gauges.h"
@@ -11,7 +22,10 @@
 
 #include <math.h>
 
+#include <string.h>
+
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -27,12 +41,48 @@ constexpr int STATUS_HEIGHT = 24;
 constexpr float STATUS_PIXELS = 15.0f;
 constexpr uint32_t PANEL_BACKGROUND = 0xFF2A2D31;
 constexpr uint32_t STATUS_COLOUR = 0xFFE8E8E8;
+constexpr uint32_t STOPPED_COLOUR = 0xFFE02020;  // the outline and cross of a stopped gauge
 constexpr FLOAT64 AIRSPEED_STEP = 5.0;            // knots per key press
 constexpr FLOAT64 PRESSURE_STEP = 100.0 * PSF_PER_PSI;   // 100 psi per key press
 const char WINDOW_CLASS[] = "panelhost_view";
 
 // The panel's gauges (gauges/CMakeLists.txt), looked for in dist/ and beside the program.
 const char *const DEFAULT_GAUGES[] = { PANEL_GAUGE_FILES };
+
+// The window's calls into the system's windowing libraries, looked up when
+// the window opens rather than imported: only view opens a window, and every
+// other command, run hundreds of times by a designer's tests, then starts
+// without loading those libraries (a quarter of a second a start under an
+// emulator, more than most commands take).
+#define WINDOW_CALLS(X) \
+    X(user32, AdjustWindowRect) X(user32, BeginPaint) X(user32, ClientToScreen) \
+    X(user32, CreateWindowExA) X(user32, DefWindowProcA) X(user32, DestroyWindow) \
+    X(user32, DispatchMessageA) X(user32, EndPaint) X(user32, GetCursorPos) \
+    X(user32, GetMessageA) X(user32, GetWindowLongA) X(user32, InvalidateRect) \
+    X(user32, LoadCursorA) X(user32, PostQuitMessage) X(user32, RegisterClassA) \
+    X(user32, ScreenToClient) X(user32, SetCursor) X(user32, SetTimer) \
+    X(user32, SetWindowLongA) X(user32, SetWindowPos) X(user32, SetWindowTextW) \
+    X(user32, ShowWindow) X(user32, TranslateMessage) X(user32, UpdateWindow) \
+    X(gdi32, SetDIBitsToDevice)
+
+struct WindowCalls {
+#define DECLARE(library, name) decltype(&::name) name;
+    WINDOW_CALLS(DECLARE)
+#undef DECLARE
+};
+WindowCalls win;                      // filled by load_window_calls()
+
+void load_window_calls()
+{
+    const HMODULE user32 = LoadLibraryW(L"user32.dll"), gdi32 = LoadLibraryW(L"gdi32.dll");
+#define LOAD(library, name)                                                                             \
+    win.name = reinterpret_cast<decltype(win.name)>(                                                    \
+        reinterpret_cast<void *>(library ? GetProcAddress(library, #name) : nullptr));                  \
+    if (!win.name)                                                                                      \
+        throw Error("cannot open the panel window: the system has no " #name " in " #library ".dll");
+    WINDOW_CALLS(LOAD)
+#undef LOAD
+}
 
 struct TraceEntry {
     double seconds;
@@ -124,14 +174,74 @@ uint64_t filetime_now()
 // can overwrite the files themselves (Windows keeps a loaded module's file
 // locked). Each copy lies in a folder of its own under the same name as its
 // file, as the gauge's name must be. All are gone when this is.
+//
+// The folder is named by the process, so that one a killed run left behind
+// is known as such and removed by the next.
+const char COPIES_PREFIX[] = "panelhost-view-";
+
+// Removes a folder and everything in it; false when something stays.
+bool remove_tree(const std::string &dir)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide(dir + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = narrow(found.cFileName);
+            if (name == "." || name == "..")
+                continue;
+            const std::string path = dir + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                remove_tree(path);
+            else
+                DeleteFileW(wide(path).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return RemoveDirectoryW(wide(dir).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
+           GetLastError() == ERROR_PATH_NOT_FOUND;
+}
+
+bool process_running(DWORD pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process)
+        return false;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+// The copies folders of earlier runs whose process no longer runs.
+void remove_stale_copies(const std::string &temp)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide(temp + COPIES_PREFIX + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = narrow(found.cFileName);
+        const std::string pid = name.substr(sizeof COPIES_PREFIX - 1);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || pid.empty() || pid.size() > 10 ||
+            pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const unsigned long long id = std::stoull(pid);
+        if (id != GetCurrentProcessId() && !process_running(DWORD(id)))
+            remove_tree(temp + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 class PrivateCopies {
 public:
     PrivateCopies()
     {
         wchar_t temp[MAX_PATH + 1];
         const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-        dir_ = narrow(std::wstring(temp, n)) + "panelhost-view-" + std::to_string(GetCurrentProcessId());
+        const std::string temp_dir = narrow(std::wstring(temp, n));
+        remove_stale_copies(temp_dir);
+        dir_ = temp_dir + COPIES_PREFIX + std::to_string(GetCurrentProcessId());
         CreateDirectoryW(wide(dir_).c_str(), nullptr);
+        start_remover();
     }
     ~PrivateCopies()
     {
@@ -169,6 +279,30 @@ public:
     }
 
 private:
+    // A process of the program that waits for this one to end, however it
+    // ends (closed, an error, killed), and then removes the folder with what
+    // is left in it: a module that faulted, or that a thread was left inside,
+    // is never released, and its copy cannot go while this process lives.
+    void start_remover()
+    {
+        HANDLE self = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE,
+                             0))
+            return;
+        const std::string program = program_path();
+        std::wstring command =
+            command_line(program, { "cleanup", "--after", std::to_string(uintptr_t(self)), dir_ });
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;   // none: it has nothing to say
+        PROCESS_INFORMATION remover{};
+        if (CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                           nullptr, &start, &remover)) {
+            CloseHandle(remover.hThread);
+            CloseHandle(remover.hProcess);
+        }
+        CloseHandle(self);
+    }
     static void remove_file(const std::string &copy)
     {
         DeleteFileW(wide(copy).c_str());
@@ -191,6 +325,40 @@ struct Watched {
 // How long a changed file must stay unchanged before it is loaded: a build
 // writes a module in several goes.
 constexpr double SETTLE_SECONDS = 0.25;
+
+// A rebuilt module being tried by a process of its own before it is loaded.
+struct Trial {
+    std::string name;                 // the watched module, as named
+    std::string copy;                 // the private copy tried, and loaded if it comes through
+    uint64_t written = 0;             // when the file was written
+    std::unique_ptr<ChildProcess> process;
+};
+
+// Past this, a trial counts as hung even though its own watchdog has not
+// ended it: the start of a process of the program is slow under emulation.
+constexpr double TRIAL_BACKSTOP_SECONDS = 60.0;
+
+// Draws a thick line from (x0, y0) to (x1, y1).
+void draw_line(Image &image, int x0, int y0, int x1, int y1, uint32_t colour)
+{
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int k = 0; k <= steps; ++k) {
+        const int x = x0 + (steps ? (x1 - x0) * k / steps : 0), y = y0 + (steps ? (y1 - y0) * k / steps : 0);
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < image.width && y + dy < image.height)
+                    image.at(x + dx, y + dy) = colour;
+    }
+}
+
+// A stopped gauge's last picture, outlined and crossed out.
+void mark_stopped(Image &picture)
+{
+    const int r = picture.width - 2, b = picture.height - 2;
+    for (const auto &[x0, y0, x1, y1] : { std::array{ 0, 0, r, 0 }, std::array{ r, 0, r, b }, std::array{ 0, b, r, b },
+                                          std::array{ 0, 0, 0, b }, std::array{ 0, 0, r, b }, std::array{ r, 0, 0, b } })
+        draw_line(picture, x0, y0, x1, y1, STOPPED_COLOUR);
+}
 
 // The view's panel: the gauges on one simulator, their background, a margin
 // round them, the status line beneath, and the trace being replayed.
@@ -224,11 +392,14 @@ public:
         }
         if (copies_)
             printf("watching: private copies in %s\n", copies_->dir().c_str());
+        contain_failures();
     }
 
     ~LivePanel()
     {
-        // Every gauge killed and every module released before its copy goes.
+        // Every trial ended and every gauge killed and module released
+        // before the copies go.
+        trials_.clear();
         shown_.panel.reset();
     }
 
@@ -245,20 +416,39 @@ public:
             sim_.set(trace_[next_trace_].token, trace_[next_trace_].value);
             ++next_trace_;
         }
+        // Drawn aside and shown whole: a gauge that stops is frozen at its
+        // picture on the screen.
         const Image &bg = shown_.background;
-        if (image_.width != MARGIN + bg.width + MARGIN || image_.height != MARGIN + bg.height + MARGIN + STATUS_HEIGHT)
-            image_ = Image(MARGIN + bg.width + MARGIN, MARGIN + bg.height + MARGIN + STATUS_HEIGHT, PANEL_BACKGROUND);
-        std::fill(image_.pixels.begin(), image_.pixels.end(), PANEL_BACKGROUND);
+        Image &image = drawing_;
+        if (image.width != MARGIN + bg.width + MARGIN || image.height != MARGIN + bg.height + MARGIN + STATUS_HEIGHT)
+            image = Image(MARGIN + bg.width + MARGIN, MARGIN + bg.height + MARGIN + STATUS_HEIGHT, PANEL_BACKGROUND);
+        std::fill(image.pixels.begin(), image.pixels.end(), PANEL_BACKGROUND);
         Panel &panel = *shown_.panel;
         panel.update();
-        draw_layout(shown_, image_, MARGIN, MARGIN);
+        draw_layout(shown_, image, MARGIN, MARGIN);
         if (options_.hotspots)
             for (size_t k = 0; k < panel.size(); ++k)
-                draw_hotspots(image_, panel.gauge(k), MARGIN + panel.place(k).x, MARGIN + panel.place(k).y);
+                if (!panel.frozen(k))
+                    draw_hotspots(image, panel.gauge(k), MARGIN + panel.place(k).x, MARGIN + panel.place(k).y);
         std::string line = status();
         if (!note_.empty())
             line = line.substr(0, line.find("    (")) + "    " + note_;
-        Font::embedded().draw(image_, line, MARGIN, image_.height - STATUS_HEIGHT, STATUS_PIXELS, STATUS_COLOUR);
+        Font::embedded().draw(image, line, MARGIN, image.height - STATUS_HEIGHT, STATUS_PIXELS, STATUS_COLOUR);
+        std::swap(image_, drawing_);
+    }
+
+    // A call into a module that did not return (its thread is left behind):
+    // the gauges of a module the panel shows stop; one being loaded is refused.
+    void hung(const HungCall &call)
+    {
+        Panel &panel = *shown_.panel;
+        for (size_t k = 0; k < panel.size(); ++k)
+            if (panel.module_of(k).path().c_str() == call.file) {
+                panel.module_of(k).abandon();
+                stop(panel.module_of(k), call.line);
+                return;
+            }
+        refused(call.line);
     }
 
     std::string status() const
@@ -273,9 +463,18 @@ public:
 
     void click(int x, int y, MouseAction action)
     {
+        Panel &panel = *shown_.panel;
         int gx = 0, gy = 0;
-        if (Gauge *g = shown_.panel->at(x - MARGIN, y - MARGIN, gx, gy))
+        Gauge *g = panel.at(x - MARGIN, y - MARGIN, gx, gy);
+        if (!g)
+            return;
+        try {
             g->click(gx, gy, action);
+        } catch (const Error &e) {
+            for (size_t k = 0; k < panel.size(); ++k)
+                if (&panel.gauge(k) == g)
+                    stop(panel.module_of(k), e.what());
+        }
     }
 
     SINT32 cursor(int x, int y)
@@ -302,7 +501,7 @@ public:
     void print_layout(HWND window) const
     {
         POINT origin = { 0, 0 };
-        ClientToScreen(window, &origin);
+        win.ClientToScreen(window, &origin);
         printf("panel at %ld %ld size %d %d\n", long(origin.x), long(origin.y), image_.width, image_.height);
         const Panel &panel = *shown_.panel;
         for (size_t k = 0; k < panel.size(); ++k)
@@ -336,6 +535,36 @@ private:
             for (const char *name : DEFAULT_GAUGES)
                 paths.push_back(default_gauge(name));
         return paths;
+    }
+
+    // A gauge whose code fails stops, and the rest run on.
+    void contain_failures()
+    {
+        shown_.panel->on_failure = [this](size_t k, const Error &e) { stop(shown_.panel->module_of(k), e.what()); };
+    }
+
+    // Every gauge of a module whose code failed stays as it was last shown,
+    // marked; none of the module's code runs again, and the next sound build
+    // replaces it.
+    void stop(const Module &module, const std::string &finding)
+    {
+        Panel &panel = *shown_.panel;
+        for (size_t k = 0; k < panel.size(); ++k) {
+            if (&panel.module_of(k) != &module || panel.frozen(k))
+                continue;
+            const Gauge &g = panel.gauge(k);
+            Image picture(g.width(), g.height(), PANEL_BACKGROUND);
+            const int x0 = MARGIN + panel.place(k).x, y0 = MARGIN + panel.place(k).y;
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    if (x0 + x < image_.width && y0 + y < image_.height)
+                        picture.at(x, y) = image_.at(x0 + x, y0 + y);
+            mark_stopped(picture);
+            panel.freeze(k, std::move(picture));
+        }
+        fprintf(stderr, "%s\n", finding.c_str());
+        fflush(stderr);
+        note_ = "stopped: " + finding;
     }
 
     // The file to load for a module: a fresh private copy when watching.
@@ -376,6 +605,7 @@ private:
             std::map<std::string, std::string> old;
             old.swap(copy_of_);
             shown_ = std::move(fresh);    // the old panel's gauges killed, its modules released
+            contain_failures();
             copy_of_ = std::move(made);
             for (const auto &c : old)
                 if (copies_)
@@ -409,37 +639,98 @@ private:
         if (!layout_file_.path.empty() && settled(layout_file_, now)) {
             try {
                 open(read_panel_layout(layout_file_.path));
-                reloaded(layout_file_);
+                reloaded(layout_file_.name, layout_file_.loaded.written);
                 return;
             } catch (const Error &e) {
                 refused(e.what());
             }
         }
-        for (Watched &w : modules_) {
-            if (!settled(w, now))
+        for (Watched &w : modules_)
+            if (settled(w, now))
+                try_rebuild(w);
+        for (auto t = trials_.begin(); t != trials_.end();) {
+            if (!t->second.process->poll() && t->second.process->seconds() < TRIAL_BACKSTOP_SECONDS) {
+                ++t;
                 continue;
-            std::string copy;
-            try {
-                copy = copies_->copy(w.path);
-                shown_.panel->reload(w.name, copy);
-                copies_->remove(copy_of_[w.path]);
-                copy_of_[w.path] = copy;
-                reloaded(w);
-            } catch (const Error &e) {
-                if (!copy.empty())
-                    copies_->remove(copy);
-                refused(e.what());
             }
+            Trial trial = std::move(t->second);
+            const std::string path = t->first;
+            t = trials_.erase(t);
+            tried(path, trial);
         }
     }
 
-    void reloaded(const Watched &w)
+    // A settled rebuild goes to a trial of its own; one still being tried
+    // for the same file is ended, as the file has moved on.
+    void try_rebuild(const Watched &w)
     {
-        printf("%s: reloaded\n", w.name.c_str());
+        if (auto running = trials_.find(w.path); running != trials_.end()) {
+            running->second.process.reset();
+            copies_->remove(running->second.copy);
+            trials_.erase(running);
+        }
+        std::string copy;
+        try {
+            copy = copies_->copy(w.path);
+            Trial trial{ w.name, copy, w.loaded.written,
+                         std::make_unique<ChildProcess>(program_path(),
+                                                        std::vector<std::string>{ "trial", "--as", w.name, copy }) };
+            trials_.emplace(w.path, std::move(trial));
+        } catch (const Error &e) {
+            if (!copy.empty())
+                copies_->remove(copy);
+            refused(e.what());
+        }
+    }
+
+    // A trial has ended (or run past the backstop): the module it tried is
+    // loaded in place of the running one only when it came through.
+    void tried(const std::string &path, Trial &trial)
+    {
+        ChildProcess &p = *trial.process;
+        if (!p.finished())
+            p.end();
+        if (p.finished() && p.status() == 0) {
+            trial.process.reset();
+            try {
+                shown_.panel->reload(trial.name, trial.copy);
+                copies_->remove(copy_of_[path]);
+                copy_of_[path] = trial.copy;
+                reloaded(trial.name, trial.written);
+            } catch (const Error &e) {
+                copies_->remove(trial.copy);
+                refused(e.what());
+            }
+            return;
+        }
+        // Its own line, as the program prints it; or what became of it.
+        std::string finding;
+        for (const std::string &line : lines_of(p.err()))
+            if (line.rfind("panelhost: ", 0) == 0) {
+                finding = line.substr(strlen("panelhost: "));
+                break;
+            }
+        if (finding.empty()) {
+            char why[120];
+            if (!p.finished())
+                snprintf(why, sizeof why, "the trial process did not finish within %.0f s", TRIAL_BACKSTOP_SECONDS);
+            else
+                snprintf(why, sizeof why, "the trial process ended with status 0x%08lX",
+                         static_cast<unsigned long>(p.status()));
+            finding = finding_line(trial.name, { p.finished() ? &rule("module-fault") : &rule("module-hang"), "module", why });
+        }
+        trial.process.reset();
+        copies_->remove(trial.copy);
+        refused(finding);
+    }
+
+    void reloaded(const std::string &name, uint64_t written)
+    {
+        printf("%s: reloaded\n", name.c_str());
         fflush(stdout);
-        note_ = "reloaded " + w.name;
-        reloaded_ = w.name;
-        reloaded_written_ = w.loaded.written;
+        note_ = "reloaded " + name;
+        reloaded_ = name;
+        reloaded_written_ = written;
     }
 
     void refused(const std::string &finding)
@@ -455,51 +746,153 @@ private:
     Simulator sim_;
     std::vector<TraceEntry> trace_;
     size_t next_trace_ = 0;
-    std::unique_ptr<PrivateCopies> copies_;   // outlives the panel, whose modules are loaded from it
+    std::unique_ptr<PrivateCopies> copies_;   // outlives the panel and the trials, which load from it
     LayoutPanel shown_;
+    std::map<std::string, Trial> trials_;     // by the watched file's path
     std::map<std::string, std::string> copy_of_;   // a module's path -> the private copy loaded
     Watched layout_file_;
     std::vector<Watched> modules_;
     std::string note_;
     std::string reloaded_;
     uint64_t reloaded_written_ = 0;
-    Image image_;
+    Image image_;                     // the last frame drawn whole
+    Image drawing_;
     double started_ = 0;
 };
 
+// The thread that calls into the gauges' modules, while the window's own
+// thread runs the window: work handed to it runs there, and the window waits
+// for it. When a call into a module does not return within the watchdog's
+// limit, that thread is left suspended inside it, and a fresh one takes the
+// next work.
+class CallThread {
+public:
+    CallThread() : ready_(CreateEventW(nullptr, FALSE, FALSE, nullptr)), done_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+                   hung_(outlive_hangs())
+    {
+        start();
+    }
+    ~CallThread()
+    {
+        // The thread ends, without touching this once it has gone.
+        work_ = nullptr;
+        SetEvent(ready_);
+        WaitForSingleObject(done_, INFINITE);
+        CloseHandle(ready_);
+        CloseHandle(done_);
+    }
+    CallThread(const CallThread &) = delete;
+    CallThread &operator=(const CallThread &) = delete;
+
+    // Runs work there and rethrows what it threw; the call that hung, when one did.
+    std::optional<HungCall> run(const std::function<void()> &work)
+    {
+        work_ = &work;
+        failure_ = nullptr;
+        SetEvent(ready_);
+        const HANDLE waits[] = { done_, hung_ };
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+            start();
+            return hung_call();
+        }
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return std::nullopt;
+    }
+
+private:
+    void start()
+    {
+        HANDLE thread = CreateThread(nullptr, 0, serve, this, 0, nullptr);
+        if (!thread)
+            throw Error("cannot start a thread for the gauges' calls");
+        CloseHandle(thread);
+    }
+    static DWORD WINAPI serve(LPVOID self)
+    {
+        CallThread &t = *static_cast<CallThread *>(self);
+        calls_from_this_thread();
+        for (;;) {
+            WaitForSingleObject(t.ready_, INFINITE);
+            if (!t.work_) {
+                SetEvent(t.done_);
+                return 0;
+            }
+            try {
+                (*t.work_)();
+            } catch (...) {
+                t.failure_ = std::current_exception();
+            }
+            SetEvent(t.done_);
+        }
+    }
+    HANDLE ready_, done_, hung_;
+    const std::function<void()> *work_ = nullptr;
+    std::exception_ptr failure_;
+};
+
+// What the window procedure reaches through the window's user data.
+struct ViewSession {
+    std::unique_ptr<LivePanel> panel;
+    CallThread calls;
+    // A failure inside a message handler ends the message loop with this text.
+    std::string failure;
+
+    ViewSession() = default;
+    ViewSession(const ViewSession &) = delete;
+    ViewSession &operator=(const ViewSession &) = delete;
+    ~ViewSession()
+    {
+        // The gauges killed and the modules released where their calls are
+        // made; should that hang, the copies go once the process has ended.
+        try {
+            calls.run([&] { panel.reset(); });
+        } catch (...) {
+        }
+    }
+
+    // Runs work on the calling thread; a call that hung stops its gauges.
+    void call(const std::function<void()> &work)
+    {
+        if (const std::optional<HungCall> hung = calls.run(work))
+            panel->hung(*hung);
+    }
+};
+
 // The window procedure reaches the panel through the window's user data.
-LivePanel *panel_of(HWND window) { return reinterpret_cast<LivePanel *>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+ViewSession *session_of(HWND window) { return reinterpret_cast<ViewSession *>(win.GetWindowLongA(window, GWLP_USERDATA)); }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    LivePanel *panel = panel_of(window);
-    if (!panel)
-        return DefWindowProcA(window, message, wparam, lparam);
+    ViewSession *session = session_of(window);
+    if (!session)
+        return win.DefWindowProcA(window, message, wparam, lparam);
+    LivePanel *panel = session->panel.get();
     const int x = short(LOWORD(lparam)), y = short(HIWORD(lparam));
     try {
         switch (message) {
         case WM_TIMER: {
             if (panel->finished()) {
-                DestroyWindow(window);
+                win.DestroyWindow(window);
                 return 0;
             }
             const int width = panel->image().width, height = panel->image().height;
-            panel->frame();
+            session->call([&] { panel->frame(); });
             if (panel->image().width != width || panel->image().height != height) {
                 // A reloaded layout of another size.
                 RECT r = { 0, 0, panel->image().width, panel->image().height };
-                AdjustWindowRect(&r, DWORD(GetWindowLongA(window, GWL_STYLE)), FALSE);
-                SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                win.AdjustWindowRect(&r, DWORD(win.GetWindowLongA(window, GWL_STYLE)), FALSE);
+                win.SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
                 panel->print_layout(window);
             }
-            SetWindowTextW(window, wide("panelhost view - " + panel->status().substr(0, panel->status().find("    ("))).c_str());
-            InvalidateRect(window, nullptr, FALSE);
+            win.SetWindowTextW(window, wide("panelhost view - " + panel->status().substr(0, panel->status().find("    ("))).c_str());
+            win.InvalidateRect(window, nullptr, FALSE);
             return 0;
         }
         case WM_PAINT: {
             PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
+            HDC dc = win.BeginPaint(window, &paint);
             const Image &image = panel->image();
             BITMAPINFO info = {};
             info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -508,79 +901,106 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             info.bmiHeader.biPlanes = 1;
             info.bmiHeader.biBitCount = 32;            // 0xAARRGGBB is B, G, R, A in memory
             info.bmiHeader.biCompression = BI_RGB;
-            SetDIBitsToDevice(dc, 0, 0, DWORD(image.width), DWORD(image.height), 0, 0, 0, UINT(image.height),
+            win.SetDIBitsToDevice(dc, 0, 0, DWORD(image.width), DWORD(image.height), 0, 0, 0, UINT(image.height),
                               image.pixels.data(), &info, DIB_RGB_COLORS);
-            EndPaint(window, &paint);
+            win.EndPaint(window, &paint);
             panel->shown_on_screen();
             return 0;
         }
         case WM_SETCURSOR:
             if (LOWORD(lparam) == HTCLIENT) {
                 POINT p;
-                GetCursorPos(&p);
-                ScreenToClient(window, &p);
-                SetCursor(LoadCursorA(nullptr, system_cursor(panel->cursor(p.x, p.y))));
+                win.GetCursorPos(&p);
+                win.ScreenToClient(window, &p);
+                win.SetCursor(win.LoadCursorA(nullptr, system_cursor(panel->cursor(p.x, p.y))));
                 return TRUE;
             }
             break;
-        case WM_LBUTTONDOWN: panel->click(x, y, MouseAction::Left); return 0;
-        case WM_LBUTTONDBLCLK: panel->click(x, y, MouseAction::LeftDouble); return 0;
-        case WM_RBUTTONDOWN: panel->click(x, y, MouseAction::Right); return 0;
-        case WM_MBUTTONDOWN: panel->click(x, y, MouseAction::Middle); return 0;
+        case WM_LBUTTONDOWN: session->call([&] { panel->click(x, y, MouseAction::Left); }); return 0;
+        case WM_LBUTTONDBLCLK: session->call([&] { panel->click(x, y, MouseAction::LeftDouble); }); return 0;
+        case WM_RBUTTONDOWN: session->call([&] { panel->click(x, y, MouseAction::Right); }); return 0;
+        case WM_MBUTTONDOWN: session->call([&] { panel->click(x, y, MouseAction::Middle); }); return 0;
         case WM_KEYDOWN:
             if (wparam == VK_ESCAPE)
-                DestroyWindow(window);
+                win.DestroyWindow(window);
             else
                 panel->key(wparam);
             return 0;
-        case WM_DESTROY: PostQuitMessage(0); return 0;
+        case WM_DESTROY: win.PostQuitMessage(0); return 0;
         default: break;
         }
     } catch (const std::exception &e) {
-        panel->failure = e.what();
-        DestroyWindow(window);
+        session->failure = e.what();
+        win.DestroyWindow(window);
         return 0;
     }
-    return DefWindowProcA(window, message, wparam, lparam);
+    return win.DefWindowProcA(window, message, wparam, lparam);
 }
 
 } // namespace
 
 int view(const ViewOptions &options)
 {
-    LivePanel panel(options);
-    panel.frame();
+    load_window_calls();
+    ViewSession session;
+    // A module that hangs while the panel first loads ends the command as in
+    // any other: one line.
+    if (const std::optional<HungCall> hung = session.calls.run([&] {
+            session.panel = std::make_unique<LivePanel>(options);
+            session.panel->frame();
+        }))
+        throw Error(hung->line);
+    LivePanel &panel = *session.panel;
 
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc = {};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = window_procedure;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hCursor = win.LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = WINDOW_CLASS;
-    RegisterClassA(&wc);
+    win.RegisterClassA(&wc);
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT r = { 0, 0, panel.image().width, panel.image().height };
-    AdjustWindowRect(&r, style, FALSE);
-    HWND window = CreateWindowA(WINDOW_CLASS, "panelhost view", style, CW_USEDEFAULT, CW_USEDEFAULT,
+    win.AdjustWindowRect(&r, style, FALSE);
+    HWND window = win.CreateWindowExA(0, WINDOW_CLASS, "panelhost view", style, CW_USEDEFAULT, CW_USEDEFAULT,
                                 r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
     if (!window)
         throw Error("cannot open the panel window");
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&panel));
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
-    SetTimer(window, FRAME_TIMER, FRAME_MILLISECONDS, nullptr);
+    win.SetWindowLongA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&session));
+    win.ShowWindow(window, SW_SHOW);
+    win.UpdateWindow(window);
+    win.SetTimer(window, FRAME_TIMER, FRAME_MILLISECONDS, nullptr);
     panel.print_layout(window);
 
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+    while (win.GetMessageA(&message, nullptr, 0, 0) > 0) {
+        win.TranslateMessage(&message);
+        win.DispatchMessageA(&message);
     }
-    if (!panel.failure.empty())
-        throw Error(panel.failure);
+    if (!session.failure.empty())
+        throw Error(session.failure);
     return 0;
+}
+
+void try_module(const std::string &name, const std::string &file)
+{
+    Module module(name, file);
+    const VariableValues start = Simulator().variables();
+    const Size own = { module.model().background().width, module.model().background().height };
+    std::vector<std::string> notes;
+    for (const CompareState &state : compare_states(module, start, nullptr, notes))
+        draw_state(module, own, start, state);
+    module.close();
+}
+
+void remove_when_ended(HANDLE process, const std::string &dir)
+{
+    WaitForSingleObject(process, INFINITE);
+    // The system lets go of the files of a process that has ended a moment later.
+    for (int k = 0; k < 50 && !remove_tree(dir); ++k)
+        Sleep(100);
 }
 
 } // namespace panelhost

@@ -8,13 +8,15 @@
 // first, notes it in the call's frame and resumes the host right after the
 // call with its own stack; an exception nobody handles reaches the same end
 // through the unhandled-exception filter. A call that never returns is ended
-// by the watchdog, which ends the whole process with one line.
+// by the watchdog, which ends the whole process with one line; or, in a
+// program that outlives it (the view window), abandons the thread it hangs on.
 #include "checked_call_frame.h"
 #include "panelhost.h"
 
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 namespace panelhost {
@@ -28,9 +30,11 @@ std::string off_by(const char *name, int32_t delta)
 
 // ---------------------------------------------------------------- faults
 
-DWORD call_thread = 0;                // the thread that calls into modules
+volatile DWORD call_thread = 0;       // the thread that calls into modules
+bool handlers_installed = false;
 LPTOP_LEVEL_EXCEPTION_FILTER earlier_filter = nullptr;
 volatile LONG faults_contained = 0;
+volatile LONG threads_abandoned = 0;
 
 bool is_fault(DWORD code)
 {
@@ -106,8 +110,9 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS *e)
 
 void contain_faults()
 {
-    if (call_thread)
+    if (handlers_installed)
         return;
+    handlers_installed = true;
     call_thread = GetCurrentThreadId();
     AddVectoredExceptionHandler(1, on_fault);
     earlier_filter = SetUnhandledExceptionFilter(on_unhandled);
@@ -121,9 +126,13 @@ volatile LONG outermost_calls = 0;
 
 struct Watch {
     DWORD limit_ms = 0;
-    HANDLE caller = nullptr;          // the thread that calls into modules
+    HANDLE volatile caller = nullptr; // the thread that calls into modules
     HANDLE out = nullptr;
     char prefix[64] = "";
+    // Set when the program outlives a hang: what the watchdog tells it by.
+    HANDLE hung = nullptr;
+    char hung_line[1024] = "";
+    const char *volatile hung_file = nullptr;
 };
 Watch watch;
 
@@ -134,21 +143,42 @@ void append(char *line, size_t size, const char *text)
         strncat(line, text, size - used - 1);
 }
 
-// Runs while the calling thread is suspended inside the call, so the frame and
-// its names stay put; takes no lock the suspended thread might hold.
-[[noreturn]] void report_hang(const CallFrame *f)
+// Both run while the calling thread is suspended inside the call, so the
+// frame and its names stay put; they take no lock the suspended thread might
+// hold.
+void hang_line(char *line, size_t size, const CallFrame *f, const char *prefix)
 {
     char seconds[16];
     snprintf(seconds, sizeof seconds, "%lu", static_cast<unsigned long>((watch.limit_ms + 999) / 1000));
-    char line[1024] = "";
-    for (const char *piece : { static_cast<const char *>(watch.prefix), f->file, ": ", f->record, ": ", f->name,
-                              ": did not return within ", static_cast<const char *>(seconds), " s [module-hang]\n" })
-        append(line, sizeof line, piece ? piece : "");
+    line[0] = 0;
+    for (const char *piece : { prefix, f->file, ": ", f->record, ": ", f->name, ": did not return within ",
+                              static_cast<const char *>(seconds), " s [module-hang]" })
+        append(line, size, piece ? piece : "");
+}
+
+[[noreturn]] void report_hang(const CallFrame *f)
+{
+    char line[1024];
+    hang_line(line, sizeof line - 1, f, watch.prefix);
+    strcat(line, "\n");
     DWORD written = 0;
     WriteFile(watch.out, line, DWORD(strlen(line)), &written, nullptr);
     TerminateProcess(GetCurrentProcess(), 1);
     for (;;)
         Sleep(INFINITE);
+}
+
+// The calling thread stays suspended for good, in the call, with whatever it
+// holds; its calls are forgotten, so that another thread can call modules.
+void abandon_caller(const CallFrame *f)
+{
+    hang_line(watch.hung_line, sizeof watch.hung_line, f, "");
+    watch.hung_file = f->file;
+    watch.caller = nullptr;
+    call_thread = 0;
+    panelhost_innermost_call = nullptr;
+    InterlockedIncrement(&threads_abandoned);
+    SetEvent(watch.hung);
 }
 
 DWORD WINAPI watchdog(LPVOID)
@@ -169,13 +199,19 @@ DWORD WINAPI watchdog(LPVOID)
             since = now;
             continue;
         }
-        if (now - since < watch.limit_ms)
+        HANDLE caller = watch.caller;
+        if (now - since < watch.limit_ms || !caller)
             continue;
-        if (SuspendThread(watch.caller) == DWORD(-1))
+        if (SuspendThread(caller) == DWORD(-1))
             continue;
-        if (const CallFrame *f = panelhost_innermost_call; f && outermost_calls == seen)
-            report_hang(f);
-        ResumeThread(watch.caller);
+        if (const CallFrame *f = panelhost_innermost_call; f && outermost_calls == seen) {
+            if (!watch.hung)
+                report_hang(f);
+            abandon_caller(f);
+            seen = -1;
+            continue;
+        }
+        ResumeThread(caller);
     }
 }
 
@@ -268,17 +304,43 @@ std::string fault_text(const CheckedResult &r)
 
 int calls_faulted() { return int(faults_contained); }
 
+int calls_abandoned() { return int(threads_abandoned); }
+
 void watch_calls(double seconds, const std::string &prefix, bool to_stdout)
 {
-    if (watch.caller)
+    if (watch.limit_ms)
         return;
     contain_faults();
-    watch.limit_ms = DWORD(seconds * 1000.0);
+    watch.limit_ms = std::max(DWORD(1), DWORD(seconds * 1000.0));
     snprintf(watch.prefix, sizeof watch.prefix, "%s", prefix.c_str());
     watch.out = GetStdHandle(to_stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &watch.caller, 0, FALSE,
+    HANDLE caller = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &caller, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
+    watch.caller = caller;
     CloseHandle(CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr));
+}
+
+HANDLE outlive_hangs()
+{
+    if (!watch.hung)
+        watch.hung = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    return watch.hung;
+}
+
+HungCall hung_call() { return { watch.hung_line, watch.hung_file }; }
+
+void calls_from_this_thread()
+{
+    contain_faults();
+    HANDLE self = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    call_thread = GetCurrentThreadId();
+    if (watch.limit_ms)
+        watch.caller = self;
+    else
+        CloseHandle(self);
 }
 
 namespace {

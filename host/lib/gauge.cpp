@@ -248,13 +248,14 @@ const MouseArea *Gauge::State::area_at(int x, int y, UINT32 flags) const
 struct Services {
     using State = Gauge::State;
 
-    // The instance the host is driving, while it calls into a module.
+    // The instance the host is driving, while it calls into a module; one per
+    // thread, since a thread left in a call that never returned keeps its own.
     struct Driving {
         State *state;
         std::exception_ptr failure;
         Driving *outer;
     };
-    static Driving *current;
+    static thread_local Driving *current;
 
     template <typename F> static ERR serve(F &&work)
     {
@@ -309,7 +310,7 @@ struct Services {
     };
 };
 
-Services::Driving *Services::current = nullptr;
+thread_local Services::Driving *Services::current = nullptr;
 
 namespace {
 PANELS panels = {

@@ -46,7 +46,7 @@ size_t Panel::place(Module &module, Point at, Size size)
     auto gauge = std::make_unique<Gauge>(module, sim_, size);
     width_ = std::max(width_, at.x + gauge->width());
     height_ = std::max(height_, at.y + gauge->height());
-    gauges_.push_back({ &module, std::move(gauge), at, size });
+    gauges_.push_back({ &module, std::move(gauge), at, size, std::nullopt });
     base_from_ = nullptr;
     return gauges_.size() - 1;
 }
@@ -73,32 +73,61 @@ void Panel::reload(const std::string &path, const std::string &load_from)
     for (Placed &p : gauges_) {
         if (p.module != old->get())
             continue;
-        try {
-            p.gauge->close();
-        } catch (const Error &e) {
-            fprintf(stderr, "%s\n", e.what());
+        if (!p.module->faulted()) {
+            try {
+                p.gauge->close();
+            } catch (const Error &e) {
+                fprintf(stderr, "%s\n", e.what());
+            }
         }
         p.gauge = std::move(made[next++]);
         p.module = fresh.get();
+        p.frozen.reset();
     }
     *old = std::move(fresh);          // the old module released last
     base_from_ = nullptr;
 }
 
+void Panel::freeze(size_t k, Image picture)
+{
+    gauges_[k].frozen = std::move(picture);
+}
+
+template <typename F> bool Panel::contained(size_t k, F &&work)
+{
+    if (gauges_[k].frozen)
+        return false;
+    try {
+        work(*gauges_[k].gauge);
+        return true;
+    } catch (const Error &e) {
+        if (!on_failure)
+            throw;
+        on_failure(k, e);
+        return false;
+    }
+}
+
 void Panel::update()
 {
-    for (Placed &p : gauges_)
-        p.gauge->update();
+    for (size_t k = 0; k < gauges_.size(); ++k)
+        contained(k, [](Gauge &g) { g.update(); });
 }
 
 void Panel::draw(Image &onto, int x, int y, bool blend)
 {
-    for (Placed &p : gauges_) {
-        const Image &picture = p.gauge->draw();
-        if (blend)
-            composite(onto, picture, x + p.place.x, y + p.place.y);
+    for (size_t k = 0; k < gauges_.size(); ++k) {
+        Placed &p = gauges_[k];
+        const Image *picture = nullptr;
+        contained(k, [&](Gauge &g) { picture = &g.draw(); });
+        if (!picture && !p.frozen)
+            continue;
+        if (!picture)
+            blit(onto, *p.frozen, x + p.place.x, y + p.place.y, false);
+        else if (blend)
+            composite(onto, *picture, x + p.place.x, y + p.place.y);
         else
-            blit(onto, picture, x + p.place.x, y + p.place.y, false);
+            blit(onto, *picture, x + p.place.x, y + p.place.y, false);
     }
 }
 
@@ -128,8 +157,11 @@ void Panel::draw_over(const Image &background, Image &onto, int x, int y)
         base_from_ = &background;
     }
     blit(onto, base_, x, y, false);
-    for (Placed &p : gauges_)
-        p.gauge->draw_onto(onto, { x + p.place.x, y + p.place.y }, false);
+    for (size_t k = 0; k < gauges_.size(); ++k) {
+        Placed &p = gauges_[k];
+        if (!contained(k, [&](Gauge &g) { g.draw_onto(onto, { x + p.place.x, y + p.place.y }, false); }) && p.frozen)
+            blit(onto, *p.frozen, x + p.place.x, y + p.place.y, false);
+    }
 }
 
 Gauge *Panel::at(int x, int y, int &gx, int &gy)
@@ -140,7 +172,7 @@ Gauge *Panel::at(int x, int y, int &gx, int &gy)
         gx = x - p->place.x;
         gy = y - p->place.y;
         if (p->gauge->holds(gx, gy))
-            return p->gauge.get();
+            return p->frozen ? nullptr : p->gauge.get();
     }
     return nullptr;
 }

@@ -140,6 +140,24 @@ FLOAT64 call_fsapi_float64(const char *name, const void *routine, std::initializ
 // prefix + "<file>: <record>: <name>: did not return within N s [module-hang]"
 // to standard output or error and ends the process with exit status 1.
 void watch_calls(double seconds, const std::string &prefix, bool to_stdout);
+// For a program that outlives a call that does not return (the view
+// window): from then on the watchdog, instead of ending the process, leaves
+// the calling thread suspended for good inside the call, forgets that
+// thread's calls and sets the event returned (auto-reset); hung_call() says
+// which call it was. The program calls modules from another thread after
+// calls_from_this_thread(). Whatever the suspended thread holds (a lock of
+// the process, say) stays held.
+HANDLE outlive_hangs();
+struct HungCall {
+    std::string line;                 // "<file>: <record>: <name>: did not return within N s [module-hang]"
+    const char *file;                 // the call site's file, as the caller passed it: which module hung
+};
+HungCall hung_call();
+// From now on the calling thread is the one that calls into modules: its
+// faults are contained and the watchdog times its calls.
+void calls_from_this_thread();
+// How many calling threads have been left in a call that did not return.
+int calls_abandoned();
 // Lets the watchdog time a stretch of system code that runs module code on
 // its own (the module's entry point, while the system loads or releases it).
 struct CallFrame;
@@ -208,6 +226,9 @@ public:
     uint32_t call(const char *record, const char *name, uint32_t routine, std::initializer_list<uint32_t> args);
     FLOAT64 call_float64(const char *record, const char *name, uint32_t routine, std::initializer_list<uint32_t> args);
     bool faulted() const { return faulted_; }
+    // No more of the module's code runs, as after a fault: for a module left
+    // in a call that did not return.
+    void abandon() { faulted_ = true; }
     // Calls module_deinit and releases the module, reporting what goes wrong.
     void close();
 
@@ -333,10 +354,22 @@ public:
     // Throws Error with the old gauges still running.
     void reload(const std::string &path, const std::string &load_from);
 
+    // A gauge whose module's code failed: from now on it shows picture (its
+    // size) in its place, runs none of its code and takes no clicks, until
+    // its module is reloaded.
+    void freeze(size_t k, Image picture);
+    bool frozen(size_t k) const { return gauges_[k].frozen.has_value(); }
+    // With a handler, an Error from a gauge's update or draw goes to it with
+    // the gauge's index, and the panel goes on with the next gauge (drawing
+    // the failed one frozen, should the handler have frozen it); without
+    // one, to the caller.
+    std::function<void(size_t, const Error &)> on_failure;
+
     size_t size() const { return gauges_.size(); }
     Gauge &gauge(size_t k) { return *gauges_[k].gauge; }
     const Gauge &gauge(size_t k) const { return *gauges_[k].gauge; }
     const Module &module_of(size_t k) const { return *gauges_[k].module; }
+    Module &module_of(size_t k) { return *gauges_[k].module; }
     Point place(size_t k) const { return gauges_[k].place; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -362,8 +395,11 @@ private:
         std::unique_ptr<Gauge> gauge;
         Point place;
         Size size;                    // as asked for
+        std::optional<Image> frozen;
     };
     bool overlapping() const;
+    // Runs work on gauge k, handing an Error to on_failure when there is one.
+    template <typename F> bool contained(size_t k, F &&work);
     Simulator &sim_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<Placed> gauges_;

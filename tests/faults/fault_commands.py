@@ -36,6 +36,11 @@ FAULTS = {
     "fault_kill_past": ("gauge header: kill routine", "returned through the stack above its arguments", "module-fault", RUN),
     "fault_service_overflow": ("gauge header: service callback", "stack overflow at", "module-fault", RUN),
     "fault_mouse_writes": ("mouse area 1: mouse function", "access violation writing 0x00000000 at", "module-fault", CLICK),
+    "fault_init_hangs": ("Linkage: module_init", HANG, "module-hang", LOAD),
+    "fault_init_reads": ("Linkage: module_init", "access violation reading 0x00000000 at", "module-fault", LOAD),
+    "fault_value_hangs_later": ("element 0x1200: value callback", HANG, "module-hang", set()),
+    "fault_value_reads_later": ("element 0x1200: value callback", "access violation reading 0x00000000 at",
+                                "module-fault", set()),
 }
 
 CLEAN = "fixture_icon.gau"            # a well-formed gauge to share the panel with

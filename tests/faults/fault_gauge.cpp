@@ -1,8 +1,10 @@
 // A gauge whose code misbehaves on purpose, for the tests of fault
 // containment: an icon on token 331 over a face, with one clickable area,
 // where one routine or callback (FAULT_IN) does one wrong thing (FAULT_KIND)
-// each time the host calls it. Everything else is a well-formed forwarding
-// gauge, so the host meets the fault exactly where the test expects it.
+// each time the host calls it (or, for the kinds that wait, from some call
+// on). Everything else is a well-formed forwarding gauge, so the host meets
+// the fault exactly where the test expects it. One that misbehaves in
+// module_init brings its own Linkage, built with OWN_LINKAGE.
 #include "gauge_module.h"
 #include "variables.h"
 #include "fixture_ids.h"
@@ -15,6 +17,7 @@
 #define IN_KILL 5
 #define IN_SERVICE 6
 #define IN_MOUSE 7
+#define IN_MODULE_INIT 8
 
 // What goes wrong.
 #define READS_NOWHERE 1  // access violation reading
@@ -25,6 +28,13 @@
 #define SYSTEM_CALL_FAULTS 6 // hands the system a buffer that is not there
 #define NEVER_RETURNS 7
 #define RETURNS_PAST_ARGUMENTS 8 // takes two words more than it was given
+#define NEVER_RETURNS_LATER 9    // returns the first LATER_AFTER times it is called, then never
+#define READS_NOWHERE_LATER 10   // reads nowhere from call LATER_AFTER + 1 on
+
+// Past the validator's probes and the view's trial of a rebuild (which calls
+// the icon's callback about a hundred times), and a few seconds of the
+// view's 18 updates a second in a window.
+#define LATER_AFTER 150
 
 #if !defined(FAULT_IN) || !defined(FAULT_KIND)
 #error "FAULT_IN and FAULT_KIND choose the fault"
@@ -43,14 +53,15 @@ extern "C" __attribute__((naked)) void fault_returns_past(void) { __asm__("addl 
 #define MISBEHAVE() (void)0
 #define HEADER_KILL reinterpret_cast<KILL_ROUTINE>(fault_returns_past)
 #else
-#if FAULT_KIND == READS_NOWHERE || FAULT_KIND == WRITES_NOWHERE
+#if FAULT_KIND == READS_NOWHERE || FAULT_KIND == WRITES_NOWHERE || FAULT_KIND == READS_NOWHERE_LATER
 static int *volatile nowhere = nullptr;
+static volatile unsigned calls = 0;
 #elif FAULT_KIND == SYSTEM_CALL_FAULTS
 static char *volatile no_buffer = reinterpret_cast<char *>(16);
 #elif FAULT_KIND == DIVIDES_BY_ZERO
 static volatile int one = 1, zero = 0;
-#elif FAULT_KIND == NEVER_RETURNS
-static volatile unsigned spins = 0;
+#elif FAULT_KIND == NEVER_RETURNS || FAULT_KIND == NEVER_RETURNS_LATER
+static volatile unsigned spins = 0, calls = 0;
 #elif FAULT_KIND == STACK_OVERFLOW
 static volatile int never = -1;
 
@@ -82,6 +93,14 @@ static int misbehave()
 #elif FAULT_KIND == NEVER_RETURNS
     for (;;)
         spins = spins + 1;
+#elif FAULT_KIND == NEVER_RETURNS_LATER
+    calls = calls + 1;
+    while (calls > LATER_AFTER)
+        spins = spins + 1;
+    return 0;
+#elif FAULT_KIND == READS_NOWHERE_LATER
+    calls = calls + 1;
+    return calls > LATER_AFTER ? *nowhere : 0;
 #endif
 }
 // Kept, so that no step is dropped for a result nobody reads.
@@ -196,6 +215,26 @@ static void FSAPI fault_draw(void)
 }
 
 static constinit ELEMENT_HEADER *fault_root = &fault_face.header;
+
+#if FAULT_IN == IN_MODULE_INIT
+// The module record of frame/module.cpp, with the fault in module_init.
+static void FSAPI fault_module_init(void) { MISBEHAVE(); }
+static void FSAPI fault_module_deinit(void) { }
+
+constinit MODULE_LINKAGE Linkage = {
+    .module_id = MODULE_ID,
+    .module_init = fault_module_init,
+    .module_deinit = fault_module_deinit,
+    .module_version = MODULE_VERSION,
+    .gauge_table = { &gauge_header, nullptr },
+};
+
+constinit MODULE_IMPORT ImportTable = {
+    .entry = { { .import_id = IMPORT_ID_PANELS }, { .import_id = 0 } },
+};
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#endif
 
 constinit GAUGEHDR gauge_header = {
     .gauge_header_version = GAUGE_HEADER_VERSION,
