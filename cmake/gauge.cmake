@@ -1,11 +1,15 @@
-# add_gauge(DESCRIPTION <header> SOURCES ...)
+# add_gauge(DESCRIPTION <header> SOURCES ... [CALIBRATE <degrees>])
 #   A gauge of the panel, from its folder under gauges/. The module's name and
 #   frame variant are read from the description header's lines
 #     #define <GAUGE>_MODULE_NAME "<name>"
 #     #define <GAUGE>_FRAME <forwarding|host_default>
 #   so that they are stated once, where the records and tests read them too.
 #   Also makes gauge_<folder>, an interface target through which a test reaches
-#   the description and waits for the module to be built.
+#   the description and waits for the module to be built. A needle gauge
+#   gives CALIBRATE, the degrees its needles must read true to on its printed
+#   marks: the tests run `panelhost calibrate` on it, with the folder's
+#   marks.toml when there is one (the global property GAUGE_CALIBRATIONS holds
+#   "<module>|<degrees>|<marks file or nothing>" a gauge).
 #
 # add_gauge(NAME <module name> VARIANT forwarding|host_default SOURCES ... [NO_DIST] [OWN_LINKAGE])
 #   A module made for the tests, named and placed on its frame variant here;
@@ -77,7 +81,7 @@ foreach(frame_source module forwarding host_default)
 endforeach()
 
 function(add_gauge)
-  cmake_parse_arguments(G "NO_DIST;OWN_LINKAGE" "NAME;VARIANT;DESCRIPTION" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "NO_DIST;OWN_LINKAGE" "NAME;VARIANT;DESCRIPTION;CALIBRATE" "SOURCES" ${ARGN})
   if(G_DESCRIPTION)
     set(description ${CMAKE_CURRENT_SOURCE_DIR}/${G_DESCRIPTION})
     file(STRINGS ${description} name_line REGEX "^#define [A-Z0-9_]+_MODULE_NAME \"")
@@ -93,6 +97,10 @@ function(add_gauge)
     target_include_directories(gauge_${folder} INTERFACE ${CMAKE_SOURCE_DIR}/gauges)
     add_dependencies(gauge_${folder} ${G_NAME})
     set_target_properties(gauge_${folder} PROPERTIES GAUGE_MODULE ${G_NAME})
+    if(G_CALIBRATE)
+      file(GLOB marks CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/marks.toml)
+      set_property(GLOBAL APPEND PROPERTY GAUGE_CALIBRATIONS "${G_NAME}|${G_CALIBRATE}|${marks}")
+    endif()
   endif()
   set(frame ${CMAKE_SOURCE_DIR}/frame/module.cpp ${CMAKE_SOURCE_DIR}/frame/${G_VARIANT}.cpp)
   if(G_OWN_LINKAGE)

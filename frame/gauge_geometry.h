@@ -6,6 +6,19 @@
 #ifndef FRAME_GAUGE_GEOMETRY_H
 #define FRAME_GAUGE_GEOMETRY_H
 
+// A description lists its bitmaps once, as <GAUGE>_BITMAPS(BITMAP): one
+// BITMAP(NAME, ID, FILE, WIDTH, HEIGHT, BITS) a bitmap. Given GAUGE_BITMAP it
+// declares the gauge::Bitmap constants, given GAUGE_BITMAP_ENTRY it makes the
+// BITMAPS table, and in the resource script, given GAUGE_RC_BITMAP, the
+// BITMAP lines. The resource compilers read nothing but the preprocessor's
+// lines, and take the statements one after another on one line alike.
+#define GAUGE_BITMAP(NAME, ID, FILE, WIDTH, HEIGHT, BITS)                                 \
+    constexpr gauge::Bitmap NAME = { .id = ID, .file = FILE, .width = WIDTH, .height = HEIGHT, .bits = BITS };
+#define GAUGE_BITMAP_ENTRY(NAME, ID, FILE, WIDTH, HEIGHT, BITS) NAME,
+#define GAUGE_RC_BITMAP(NAME, ID, FILE, WIDTH, HEIGHT, BITS) ID BITMAP FILE
+
+#ifndef RC_INVOKED
+
 namespace gauge {
 
 // A pixel of a bitmap: column x from the left, row y from the top.
@@ -54,5 +67,7 @@ constexpr unsigned count_of(const T (&)[N])
 }
 
 } // namespace gauge
+
+#endif
 
 #endif

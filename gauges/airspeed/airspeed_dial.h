@@ -14,27 +14,27 @@
 // nothing but the preprocessor's lines of a header).
 #define AIRSPEED_MODULE_NAME "VellorOrvik_Airspeed" // the gauge's name and its module's file name
 #define AIRSPEED_FRAME forwarding
-#define AIRSPEED_FACE_ID 0x100
-#define AIRSPEED_FACE_FILE "airspeed_face.bmp"
-#define AIRSPEED_NEEDLE_ID 0x1100
-#define AIRSPEED_NEEDLE_FILE "airspeed_needle.bmp"
 #define AIRSPEED_LANGUAGE 0x09    // English,
 #define AIRSPEED_SUBLANGUAGE 0x06 // Ireland
-
-#ifndef RC_INVOKED
+// Its bitmaps (see gauge_geometry.h): the face, and the needle drawn pointing right.
+#define AIRSPEED_BITMAPS(BITMAP)                                                          \
+    BITMAP(FACE, 0x100, "airspeed_face.bmp", 413, 426, 24)                                \
+    BITMAP(NEEDLE, 0x1100, "airspeed_needle.bmp", 149, 25, 24)
 
 #include "gauge_geometry.h"
+
+#ifndef RC_INVOKED
 
 namespace airspeed {
 
 constexpr char MODULE_NAME[] = AIRSPEED_MODULE_NAME;
 constexpr char MODULE_FILE[] = AIRSPEED_MODULE_NAME ".gau";
+constexpr char FOLDER[] = "gauges/airspeed"; // from the project's root: where its bitmaps lie
 constexpr gauge::Frame FRAME = gauge::Frame::AIRSPEED_FRAME;
 constexpr unsigned BITMAP_LANGUAGE = gauge::language_id(AIRSPEED_LANGUAGE, AIRSPEED_SUBLANGUAGE);
 
-constexpr gauge::Bitmap FACE = { AIRSPEED_FACE_ID, AIRSPEED_FACE_FILE, 413, 426, 24 };
-constexpr gauge::Bitmap NEEDLE = { AIRSPEED_NEEDLE_ID, AIRSPEED_NEEDLE_FILE, 149, 25, 24 }; // drawn pointing right
-constexpr gauge::Bitmap BITMAPS[] = { FACE, NEEDLE };
+AIRSPEED_BITMAPS(GAUGE_BITMAP)
+constexpr gauge::Bitmap BITMAPS[] = { AIRSPEED_BITMAPS(GAUGE_BITMAP_ENTRY) };
 
 // ---------------------------------------------------------------- needle
 

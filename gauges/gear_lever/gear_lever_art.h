@@ -10,37 +10,34 @@
 #define GAUGES_GEAR_LEVER_GEAR_LEVER_ART_H
 
 // The resource script and the build read these lines too (windres understands
-// nothing but the preprocessor's lines of a header). The icon's images stand
-// at consecutive ids, the first one first.
+// nothing but the preprocessor's lines of a header).
 #define GEAR_LEVER_MODULE_NAME "OrvikGear_LeverXXX" // the gauge's name and its module's file name
 #define GEAR_LEVER_FRAME forwarding
-#define GEAR_LEVER_FACE_ID 0x1500
-#define GEAR_LEVER_FACE_FILE "gear_lever_face.bmp"
-#define GEAR_LEVER_UP_ID 0x1200
-#define GEAR_LEVER_UP_FILE "gear_lever_up.bmp"
-#define GEAR_LEVER_DOWN_ID 0x1201 // the first image's id + 1; resource compilers take no sums here
-#define GEAR_LEVER_DOWN_FILE "gear_lever_down.bmp"
 #define GEAR_LEVER_LANGUAGE 0x09    // English,
 #define GEAR_LEVER_SUBLANGUAGE 0x06 // Ireland
-
-#ifndef RC_INVOKED
+// Its bitmaps (see gauge_geometry.h): the face, then the icon's two images at
+// consecutive ids, the first one first (resource compilers take no sums here).
+#define GEAR_LEVER_BITMAPS(BITMAP)                                                        \
+    BITMAP(FACE, 0x1500, "gear_lever_face.bmp", WIDTH, HEIGHT, 24) /* the empty gate */   \
+    BITMAP(UP, 0x1200, "gear_lever_up.bmp", WIDTH, HEIGHT, 24)     /* icon image 0 */     \
+    BITMAP(DOWN, 0x1201, "gear_lever_down.bmp", WIDTH, HEIGHT, 24) /* icon image 1 */
 
 #include "gauge_geometry.h"
 
-namespace gear_lever {
+#ifndef RC_INVOKED
 
-static_assert(GEAR_LEVER_DOWN_ID == GEAR_LEVER_UP_ID + 1, "an icon's images stand at consecutive ids");
+namespace gear_lever {
 
 constexpr char MODULE_NAME[] = GEAR_LEVER_MODULE_NAME;
 constexpr char MODULE_FILE[] = GEAR_LEVER_MODULE_NAME ".gau";
+constexpr char FOLDER[] = "gauges/gear_lever"; // from the project's root: where its bitmaps lie
 constexpr gauge::Frame FRAME = gauge::Frame::GEAR_LEVER_FRAME;
 constexpr unsigned BITMAP_LANGUAGE = gauge::language_id(GEAR_LEVER_LANGUAGE, GEAR_LEVER_SUBLANGUAGE);
 
 constexpr int WIDTH = 54, HEIGHT = 101;
-constexpr gauge::Bitmap FACE = { GEAR_LEVER_FACE_ID, GEAR_LEVER_FACE_FILE, WIDTH, HEIGHT, 24 }; // the empty gate
-constexpr gauge::Bitmap UP = { GEAR_LEVER_UP_ID, GEAR_LEVER_UP_FILE, WIDTH, HEIGHT, 24 };       // icon image 0
-constexpr gauge::Bitmap DOWN = { GEAR_LEVER_DOWN_ID, GEAR_LEVER_DOWN_FILE, WIDTH, HEIGHT, 24 }; // icon image 1
-constexpr gauge::Bitmap BITMAPS[] = { FACE, UP, DOWN };
+GEAR_LEVER_BITMAPS(GAUGE_BITMAP)
+constexpr gauge::Bitmap BITMAPS[] = { GEAR_LEVER_BITMAPS(GAUGE_BITMAP_ENTRY) };
+static_assert(DOWN.id == UP.id + 1, "an icon's images stand at consecutive ids");
 constexpr unsigned ICON_IMAGES = 2;
 
 // The one click area: a left click anywhere on it asks the simulator to toggle

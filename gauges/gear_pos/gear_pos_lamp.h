@@ -10,39 +10,36 @@
 #define GAUGES_GEAR_POS_GEAR_POS_LAMP_H
 
 // The resource script and the build read these lines too (windres understands
-// nothing but the preprocessor's lines of a header). The icon's images stand
-// at consecutive ids, the first one first.
+// nothing but the preprocessor's lines of a header).
 #define GEAR_POS_MODULE_NAME "OrvikGear_POS_Indicator" // the gauge's name and its module's file name
 #define GEAR_POS_FRAME forwarding
-#define GEAR_POS_FACE_ID 0x1600
-#define GEAR_POS_FACE_FILE "gear_pos_face.bmp"
-#define GEAR_POS_UP_ID 0x1300
-#define GEAR_POS_UP_FILE "gear_pos_up.bmp"
-#define GEAR_POS_DOWN_ID 0x1301 // the first image's id + 1; resource compilers take no sums here
-#define GEAR_POS_DOWN_FILE "gear_pos_down.bmp"
 #define GEAR_POS_LANGUAGE 0x09    // English,
 #define GEAR_POS_SUBLANGUAGE 0x06 // Ireland
-
-#ifndef RC_INVOKED
+// Its bitmaps (see gauge_geometry.h): the face, then the icon's two images at
+// consecutive ids, the first one first (resource compilers take no sums here).
+#define GEAR_POS_BITMAPS(BITMAP)                                                          \
+    BITMAP(FACE, 0x1600, "gear_pos_face.bmp", WIDTH, HEIGHT, 24) /* every lamp dark */    \
+    BITMAP(UP, 0x1300, "gear_pos_up.bmp", WIDTH, HEIGHT, 24)     /* icon image 0 */       \
+    BITMAP(DOWN, 0x1301, "gear_pos_down.bmp", WIDTH, HEIGHT, 24) /* icon image 1 */
 
 #include "gauge_geometry.h"
 
-namespace gear_pos {
+#ifndef RC_INVOKED
 
-static_assert(GEAR_POS_DOWN_ID == GEAR_POS_UP_ID + 1, "an icon's images stand at consecutive ids");
+namespace gear_pos {
 
 constexpr char MODULE_NAME[] = GEAR_POS_MODULE_NAME;
 constexpr char MODULE_FILE[] = GEAR_POS_MODULE_NAME ".gau";
+constexpr char FOLDER[] = "gauges/gear_pos"; // from the project's root: where its bitmaps lie
 constexpr gauge::Frame FRAME = gauge::Frame::GEAR_POS_FRAME;
 constexpr unsigned BITMAP_LANGUAGE = gauge::language_id(GEAR_POS_LANGUAGE, GEAR_POS_SUBLANGUAGE);
 
 // The face has every lamp dark; the two icon images light the red bar (gear
 // up) or the green arrows (gear down) and are otherwise the face, pixel for pixel.
 constexpr int WIDTH = 60, HEIGHT = 61;
-constexpr gauge::Bitmap FACE = { GEAR_POS_FACE_ID, GEAR_POS_FACE_FILE, WIDTH, HEIGHT, 24 };
-constexpr gauge::Bitmap UP = { GEAR_POS_UP_ID, GEAR_POS_UP_FILE, WIDTH, HEIGHT, 24 };       // icon image 0
-constexpr gauge::Bitmap DOWN = { GEAR_POS_DOWN_ID, GEAR_POS_DOWN_FILE, WIDTH, HEIGHT, 24 }; // icon image 1
-constexpr gauge::Bitmap BITMAPS[] = { FACE, UP, DOWN };
+GEAR_POS_BITMAPS(GAUGE_BITMAP)
+constexpr gauge::Bitmap BITMAPS[] = { GEAR_POS_BITMAPS(GAUGE_BITMAP_ENTRY) };
+static_assert(DOWN.id == UP.id + 1, "an icon's images stand at consecutive ids");
 constexpr unsigned ICON_IMAGES = 2;
 
 // The round instrument, centred on pixel (29.5, 29.5): a light grey face of

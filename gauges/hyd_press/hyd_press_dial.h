@@ -15,29 +15,30 @@
 // nothing but the preprocessor's lines of a header).
 #define HYD_PRESS_MODULE_NAME "jorm_hydr" // the gauge's name and its module's file name
 #define HYD_PRESS_FRAME host_default
-#define HYD_PRESS_FACE_ID 0x100
-#define HYD_PRESS_FACE_FILE "hyd_press_face.bmp"
-#define HYD_PRESS_NEEDLE_ID 0x1100
-#define HYD_PRESS_NEEDLE_FILE "hyd_press_needle.bmp"
 #define HYD_PRESS_LANGUAGE 0x09    // English,
 #define HYD_PRESS_SUBLANGUAGE 0x01 // United States
+// Its bitmaps (see gauge_geometry.h): the face, and the needle drawn pointing
+// right, in 8 bits on the colour cube (below).
+#define HYD_PRESS_BITMAPS(BITMAP)                                                         \
+    BITMAP(FACE, 0x100, "hyd_press_face.bmp", 200, 200, 24)                               \
+    BITMAP(NEEDLE, 0x1100, "hyd_press_needle.bmp", 120, 20, 8)
+
+#include "gauge_geometry.h"
 
 #ifndef RC_INVOKED
 
 #include "variables.h"
-#include "gauge_geometry.h"
 
 namespace hyd_press {
 
 constexpr char MODULE_NAME[] = HYD_PRESS_MODULE_NAME;
 constexpr char MODULE_FILE[] = HYD_PRESS_MODULE_NAME ".gau";
+constexpr char FOLDER[] = "gauges/hyd_press"; // from the project's root: where its bitmaps lie
 constexpr gauge::Frame FRAME = gauge::Frame::HYD_PRESS_FRAME;
 constexpr unsigned BITMAP_LANGUAGE = gauge::language_id(HYD_PRESS_LANGUAGE, HYD_PRESS_SUBLANGUAGE);
 
-constexpr gauge::Bitmap FACE = { HYD_PRESS_FACE_ID, HYD_PRESS_FACE_FILE, 200, 200, 24 };
-// The needle, drawn pointing right, in 8 bits on the colour cube (below).
-constexpr gauge::Bitmap NEEDLE = { HYD_PRESS_NEEDLE_ID, HYD_PRESS_NEEDLE_FILE, 120, 20, 8 };
-constexpr gauge::Bitmap BITMAPS[] = { FACE, NEEDLE };
+HYD_PRESS_BITMAPS(GAUGE_BITMAP)
+constexpr gauge::Bitmap BITMAPS[] = { HYD_PRESS_BITMAPS(GAUGE_BITMAP_ENTRY) };
 
 // ---------------------------------------------------------------- needle and scale
 

@@ -130,7 +130,7 @@ const Command COMMANDS[] = {
     },
     {
         .name = "view",
-        .summary = "a live panel window at 18 Hz (default: the four gauges in dist/)",
+        .summary = "a live panel window at 18 Hz (default: the panel's gauges in dist/)",
         .options = [](CLI::App &c, Options &o) {
             c.add_option("gauges", o.modules, "the gauge modules")->type_name("GAUGE.gau");
             c.add_option("--layout", o.layout, "a panel layout file instead of gauges side by side")

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The mutation harness: malformed variants of the four built gauges, class by
+"""The mutation harness: malformed variants of the built gauges, class by
 class (tests/support/mutations.py makes them), and every panelhost command on
 each variant. For every variant:
 

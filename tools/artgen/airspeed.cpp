@@ -188,7 +188,8 @@ std::vector<uint8_t> needle()
     }));
 }
 
-const Register face_bitmap("gauges/airspeed", FACE, face);
-const Register needle_bitmap("gauges/airspeed", NEEDLE, needle);
+const Register bitmaps(FOLDER, BITMAPS, [](const gauge::Bitmap &b) {
+    return b.id == FACE.id ? face() : b.id == NEEDLE.id ? needle() : std::vector<uint8_t>();
+});
 
 } // namespace

@@ -271,4 +271,17 @@ Register::Register(const char *folder, const gauge::Bitmap &bitmap, std::functio
                           } });
 }
 
+Register::Register(const char *folder, std::span<const gauge::Bitmap> bitmaps,
+                   std::function<std::vector<uint8_t>(const gauge::Bitmap &)> draw)
+{
+    for (const gauge::Bitmap &bitmap : bitmaps)
+        Register(folder, bitmap, [folder, bitmap, draw] {
+            std::vector<uint8_t> bytes = draw(bitmap);
+            if (bytes.empty())
+                throw std::runtime_error(std::string(folder) + "/" + bitmap.file +
+                                         ": the artwork generator has no drawing for it");
+            return bytes;
+        });
+}
+
 } // namespace art

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ struct Register {
     // gauge's "gauges/<gauge>", or a fixture's); making it fails unless the
     // bytes are a BMP of the described size and depth.
     Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make);
+    // A gauge's bitmaps, its description's BITMAPS table, into its FOLDER:
+    // draw makes each one's bytes, and none for a bitmap it has no drawing of,
+    // which fails.
+    Register(const char *folder, std::span<const gauge::Bitmap> bitmaps,
+             std::function<std::vector<uint8_t>(const gauge::Bitmap &)> draw);
 };
 
 } // namespace art

@@ -152,10 +152,12 @@ art::Picture with_knob(bool down)
     return p;
 }
 
-const art::Register face("gauges/gear_lever", FACE, [] {
-    return art::bmp24(art::paint(WIDTH, HEIGHT, [](cairo_t *cr) { draw_gate(cr, GATE, false); }));
+const art::Register bitmaps(FOLDER, BITMAPS, [](const gauge::Bitmap &b) {
+    if (b.id == FACE.id)
+        return art::bmp24(art::paint(WIDTH, HEIGHT, [](cairo_t *cr) { draw_gate(cr, GATE, false); }));
+    if (b.id == UP.id || b.id == DOWN.id)
+        return art::bmp24(with_knob(b.id == DOWN.id));
+    return std::vector<uint8_t>();
 });
-const art::Register up("gauges/gear_lever", UP, [] { return art::bmp24(with_knob(false)); });
-const art::Register down("gauges/gear_lever", DOWN, [] { return art::bmp24(with_knob(true)); });
 
 } // namespace

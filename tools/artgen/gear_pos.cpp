@@ -146,8 +146,11 @@ std::vector<uint8_t> instrument(gauge::Colour bar_colour, gauge::Colour arrow_co
     return art::bmp24(art::paint(WIDTH, HEIGHT, [&](cairo_t *cr) { draw_instrument(cr, bar_colour, arrow_colour); }));
 }
 
-const art::Register face("gauges/gear_pos", FACE, [] { return instrument(UNLIT, UNLIT); });
-const art::Register up("gauges/gear_pos", UP, [] { return instrument(RED, UNLIT); });
-const art::Register down("gauges/gear_pos", DOWN, [] { return instrument(UNLIT, GREEN); });
+const art::Register bitmaps(FOLDER, BITMAPS, [](const gauge::Bitmap &b) {
+    return b.id == FACE.id ? instrument(UNLIT, UNLIT)
+           : b.id == UP.id ? instrument(RED, UNLIT)
+           : b.id == DOWN.id ? instrument(UNLIT, GREEN)
+                             : std::vector<uint8_t>();
+});
 
 } // namespace

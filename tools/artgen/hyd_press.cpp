@@ -277,10 +277,12 @@ std::vector<art::Rgb> colour_cube_table()
     return table;
 }
 
-const art::Register face("gauges/hyd_press", FACE,
-                         [] { return art::bmp24(art::paint(FACE.width, FACE.height, draw_face)); });
-const art::Register needle("gauges/hyd_press", NEEDLE, [] {
-    return art::bmp8(art::paint(NEEDLE.width, NEEDLE.height, draw_needle), colour_cube_table());
+const art::Register bitmaps(FOLDER, BITMAPS, [](const gauge::Bitmap &b) {
+    if (b.id == FACE.id)
+        return art::bmp24(art::paint(FACE.width, FACE.height, draw_face));
+    if (b.id == NEEDLE.id)
+        return art::bmp8(art::paint(NEEDLE.width, NEEDLE.height, draw_needle), colour_cube_table());
+    return std::vector<uint8_t>();
 });
 
 } // namespace

@@ -1,4 +1,5 @@
-// artgen write ROOT   draws every registered bitmap into the project at ROOT
+// artgen write ROOT   draws every registered bitmap into the project at ROOT,
+//                     writing those that differ from the files there
 // artgen check ROOT   exits non-zero unless every committed bitmap is exactly
 //                     what the generator draws
 #include "artkit.h"
@@ -21,6 +22,12 @@ int main(int argc, char **argv)
     for (const art::Artwork &a : art::registry()) {
         const std::vector<uint8_t> bytes = a.make();
         const std::string path = root + "/" + a.path;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A bitmap drawn as it stands is left alone, so that no module is
+        // rebuilt for it.
+        if (committed == bytes)
+            continue;
         if (write) {
             std::ofstream out(path, std::ios::binary);
             out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
@@ -30,13 +37,9 @@ int main(int argc, char **argv)
             }
             std::printf("wrote %s\n", a.path.c_str());
         } else {
-            std::ifstream in(path, std::ios::binary);
-            std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (committed != bytes) {
-                std::fprintf(stderr, "artgen: %s differs from what the generator draws; run ./tools/artgen.sh\n",
-                             a.path.c_str());
-                ++drift;
-            }
+            std::fprintf(stderr, "artgen: %s differs from what the generator draws; run ./tools/artgen.sh\n",
+                         a.path.c_str());
+            ++drift;
         }
     }
     if (!write)
