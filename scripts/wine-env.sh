@@ -24,12 +24,24 @@ unset _wine_root
 # server that stays, a test runner reading a test's output from a pipe would
 # wait for its end forever. So the first program of a new session is one of
 # ours, with nothing to hand down.
+#
+# Programs that start together (CTest's parallel tests) take turns here: the
+# one that starts the server runs the first program before any other goes on,
+# else another's program could become the session's first and have its
+# standard error held.
 wine_keep_server() {
+  local lock status=0
+  lock="${TMPDIR:-/tmp}/wine-start-$(printf '%s' "$WINEPREFIX" | md5sum | cut -c1-16).lock"
+  exec {_wine_lock}>>"$lock"
+  flock -w $((WINE_READY_SECONDS + 10)) "$_wine_lock" || true
   if wineserver "-p${1:-}" >/dev/null 2>&1; then
-    wine_first_program
-  else
-    ! wine_boot_stuck || wine_not_ready "its start-up (wineboot) has run for $WINE_READY_SECONDS s and more"
+    wine_first_program || status=1
+  elif wine_boot_stuck; then
+    wine_not_ready "its start-up (wineboot) has run for $WINE_READY_SECONDS s and more" || status=1
   fi
+  flock -u "$_wine_lock"
+  exec {_wine_lock}>&-
+  return $status
 }
 
 # How long the environment may take to come up before we say it will not.
@@ -48,7 +60,7 @@ wine_first_program() {
 wine_boot_stuck() {
   local pid age
   for pid in $(pgrep -f wineboot 2>/dev/null); do
-    tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
     age=$(ps -o etimes= -p "$pid" 2>/dev/null | tr -d ' ')
     [ "${age:-0}" -lt "$WINE_READY_SECONDS" ] || return 0
   done
