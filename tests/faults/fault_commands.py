@@ -4,8 +4,10 @@ command reaches the routine that misbehaves, it ends with exit status 1 and one
 line on standard error naming the file, the record, the routine and the fault
 (check: one finding line); where it does not, it runs normally. A fault met
 while loading is the same line in every command, check's without the prefix.
-The commands share processes where no fault or hang intervenes
-(panelhost_many), each giving the lines and status it gives alone.
+The commands share processes where no fault intervenes (panelhost_many),
+each giving the lines and status it gives alone; on a gauge that hangs, each
+runs in a process of its own, all at once (panelhost_each), as nearly every
+one waits out the watchdog.
 
 Usage: fault_commands.py BIN_DIR GAUGE"""
 
@@ -16,7 +18,7 @@ from pathlib import Path
 # Nothing written into the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from panelhost_run import CALL_SECONDS, fault_pattern, panelhost_many  # noqa: E402
+from panelhost_run import CALL_SECONDS, fault_pattern, panelhost_each, panelhost_many  # noqa: E402
 
 LOAD = {"check", "render", "render --hotspots", "click", "panel", "bench", "compare"}
 RUN = LOAD - {"check"}
@@ -47,13 +49,13 @@ CLEAN = "fixture_icon.gau"            # a well-formed gauge to share the panel w
 
 
 def commands(gauge):
-    out = f"fault_test_{gauge}.png"
+    out = f"fault_test_{gauge}"            # a picture each, as they run at once
     return {
         "check": ["check", gauge],
-        "render": ["render", gauge, "--out", out],
-        "render --hotspots": ["render", gauge, "--hotspots", "--out", out],
+        "render": ["render", gauge, "--out", f"{out}_render.png"],
+        "render --hotspots": ["render", gauge, "--hotspots", "--out", f"{out}_hotspots.png"],
         "click": ["click", gauge, "8", "10"],
-        "panel": ["panel", "--out", out, CLEAN, gauge],
+        "panel": ["panel", "--out", f"{out}_panel.png", CLEAN, gauge],
         "bench": ["bench", "--frames", "2", gauge],
         "compare": ["compare", gauge, gauge],
     }
@@ -67,7 +69,8 @@ def main():
     failures = []
     load_lines = {}
     named = commands(gauge)
-    for command, run in zip(named, panelhost_many(bin_dir, list(named.values()))):
+    run_all = panelhost_each if says == HANG and reached else panelhost_many
+    for command, run in zip(named, run_all(bin_dir, list(named.values()))):
         problem = None
         if command == "check":
             if command in reached:

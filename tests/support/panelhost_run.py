@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import subprocess
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -126,6 +127,16 @@ def panelhost_many(bin_dir, commands, extra_env=None):
             runs.append(Run(list(todo[k]), statuses.get(k, status), outs.get(k, []), errs.get(k, [])))
         shutil.rmtree(copies, ignore_errors=True)
     return runs
+
+
+def panelhost_each(bin_dir, commands, extra_env=None):
+    """Runs each command (a list of arguments) in a process of its own, all at
+    once: for commands that each end their process with a fault or wait out
+    the watchdog, where one process per command is what panelhost_many would
+    start anyway, one after another. The commands must write no file in
+    common. Returns one Run per command, in order."""
+    with ThreadPoolExecutor(max_workers=len(commands) or 1) as pool:
+        return list(pool.map(lambda args: panelhost(bin_dir, *args, extra_env=extra_env), commands))
 
 
 def rules(bin_dir):
