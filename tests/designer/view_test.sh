@@ -11,39 +11,16 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/wine-env.sh"
 cd "$work"
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-# A display of our own; Xvfb names the free number it took.
-exec 5< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r -t 30 display <&5
-export DISPLAY=:$display
+. "$root/tests/support/view_window.sh"
 
 printf '0 %d 0\n' 331 > view_test_trace.txt      # gear up from the start
-# A Wine desktop of its own: its window station starts on our display, even
-# while other Wine programs of the same prefix run without one.
-wine explorer "/desktop=panelhost_view_${display}_$$,1280x800" "$exe" view --trace view_test_trace.txt \
-  --seconds 240 > view_test.out 2>&1 &
-pids+=($!)
-
-for _ in $(seq 1 240); do
-  grep -q '^panel at' view_test.out 2>/dev/null && break
-  sleep 0.5
-done
-grep -q '^panel at' view_test.out || { echo "the panel window did not open:"; cat view_test.out; exit 1; }
-
-# Wine ends the program's lines with CR LF.
-tr -d '\r' < view_test.out > view_test.layout
-read -r px py < <(awk '/^panel at/ { print $3, $4 }' view_test.layout)
-read -r lx ly lw lh < <(awk '/^gauge .*OrvikGear_LeverXXX/ { print $4, $5, $7, $8 }' view_test.layout)
-read -r ix iy iw ih < <(awk '/^gauge .*OrvikGear_POS_Indicator/ { print $4, $5, $7, $8 }' view_test.layout)
-window=$(xdotool search --name 'panelhost view' | head -n1)
+view_open view_test.out 1280x800 --trace view_test_trace.txt --seconds 240
+read -r lx ly lw lh < <(awk '/^gauge .*OrvikGear_LeverXXX/ { print $4, $5, $7, $8 }' view_test.out.layout)
+read -r ix iy iw ih < <(awk '/^gauge .*OrvikGear_POS_Indicator/ { print $4, $5, $7, $8 }' view_test.out.layout)
 
 # Counts of lit green and red pixels in the indicator's box on the screen.
 lamp() {
-  xwd -root -silent > view_test.xwd
+  screen_grab view_test.xwd
   python3 - view_test.xwd $((px + ix)) $((py + iy)) "$iw" "$ih" <<'PY'
 import struct, sys
 d = open(sys.argv[1], 'rb').read()

@@ -39,14 +39,7 @@ module = "watched.gau"
 position = [140, 10]
 TOML
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-exec 5< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r -t 30 display <&5
-export DISPLAY=:$display
+. "$root/tests/support/view_window.sh"
 
 # A copies folder that a killed run left behind: a process id no process has.
 temp_unix=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
@@ -54,26 +47,15 @@ stale=$temp_unix/panelhost-view-999999
 mkdir -p "$stale/1"
 cp "$bin/fixture_icon.gau" "$stale/1/watched.gau"
 
-wine explorer "/desktop=panelhost_watch_faults_${display}_$$,1024x768" "$exe" view --layout watch.toml --watch \
-  --seconds 600 > watch.out 2>&1 &
-pids+=($!)
-
-for _ in $(seq 1 240); do
-  grep -q '^panel at' watch.out 2>/dev/null && break
-  sleep 0.5
-done
-grep -q '^panel at' watch.out || { echo "the panel window did not open:"; cat watch.out; exit 1; }
-tr -d '\r' < watch.out > watch.layout
-read -r px py < <(awk '/^panel at/ { print $3, $4 }' watch.layout)
-read -r ax ay aw ah < <(awk '/^gauge VellorOrvik/ { print $4, $5, $7, $8 }' watch.layout)
-read -r wx wy < <(awk '/^gauge watched/ { print $4, $5 }' watch.layout)
-copies=$(awk '/^watching: private copies in/ { print $5 }' watch.layout)
+view_open watch.out 1024x768 --layout watch.toml --watch --seconds 600
+read -r ax ay aw ah < <(awk '/^gauge VellorOrvik/ { print $4, $5, $7, $8 }' watch.out.layout)
+read -r wx wy < <(awk '/^gauge watched/ { print $4, $5 }' watch.out.layout)
+copies=$(awk '/^watching: private copies in/ { print $5 }' watch.out.layout)
 copies_unix=$(winepath -u "$copies" 2>/dev/null)
 [ ! -e "$stale" ] || { echo "the copies a killed run left behind are still there: $stale"; exit 1; }
-window=$(xdotool search --name 'panelhost view' | head -n1)
 
 # The screen, and from it one pixel ("r g b") or a box's checksum.
-grab() { xwd -root -silent > watch.xwd; }
+grab() { screen_grab watch.xwd; }
 screen() {
   python3 - watch.xwd "$@" <<'PY'
 import hashlib, struct, sys
@@ -158,16 +140,6 @@ sleep 1
 ! marked || { echo "the sound build still shows the stopped gauge's mark"; exit 1; }
 still_running "the sound build"
 
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" Escape
-for _ in $(seq 1 100); do
-  [ -n "$(xdotool search --name 'panelhost view' 2>/dev/null)" ] || break
-  sleep 0.2
-done
-[ -z "$(xdotool search --name 'panelhost view' 2>/dev/null)" ] || { echo "Escape did not close the window"; exit 1; }
-for _ in $(seq 1 100); do
-  [ -e "$copies_unix" ] || break
-  sleep 0.2
-done
-[ ! -e "$copies_unix" ] || { echo "private copies left behind:"; ls -R "$copies_unix"; exit 1; }
+view_close
+wait_gone "$copies_unix" 20 || { echo "private copies left behind:"; ls -R "$copies_unix"; exit 1; }
 echo "ok"

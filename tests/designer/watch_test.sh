@@ -29,45 +29,16 @@ position = [10, 10]
 size = [64, 64]
 EOF
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-exec 5< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r -t 30 display <&5
-export DISPLAY=:$display
-
-wine explorer "/desktop=panelhost_watch_${display}_$$,1024x768" "$exe" view --layout watch.toml --watch \
-  --seconds 240 > watch.out 2>&1 &
-pids+=($!)
-
-for _ in $(seq 1 240); do
-  grep -q '^panel at' watch.out 2>/dev/null && break
-  sleep 0.5
-done
-grep -q '^panel at' watch.out || { echo "the panel window did not open:"; cat watch.out; exit 1; }
-tr -d '\r' < watch.out > watch.layout
-read -r px py < <(awk '/^panel at/ { print $3, $4 }' watch.layout)
-read -r gx gy < <(awk '/^gauge / { print $4, $5 }' watch.layout)
-copies=$(awk '/^watching: private copies in/ { print $5 }' watch.layout)
-[ -n "$copies" ] || { echo "no private copies named:"; cat watch.layout; exit 1; }
+. "$root/tests/support/view_window.sh"
+view_open watch.out 1024x768 --layout watch.toml --watch --seconds 240
+read -r gx gy < <(awk '/^gauge / { print $4, $5 }' watch.out.layout)
+copies=$(awk '/^watching: private copies in/ { print $5 }' watch.out.layout)
+[ -n "$copies" ] || { echo "no private copies named:"; cat watch.out.layout; exit 1; }
 copies_unix=$(winepath -u "$copies" 2>/dev/null)
 ls "$copies_unix"/*/fixture_forwarding.gau > /dev/null
 
 # The colour of one screen pixel, as "r g b".
-pixel() {
-  xwd -root -silent > watch.xwd
-  python3 - watch.xwd "$1" "$2" <<'PY'
-import struct, sys
-d = open(sys.argv[1], 'rb').read()
-h = struct.unpack('>25I', d[:100])
-off, bpl, bpp = h[0] + h[19] * 12, h[12], h[11] // 8
-x, y = int(sys.argv[2]), int(sys.argv[3])
-i = off + y * bpl + x * bpp
-print(d[i + 2], d[i + 1], d[i])
-PY
-}
+pixel() { screen_grab watch.xwd; screen_pixel watch.xwd "$1" "$2"; }
 
 # A point of the face away from the needle (own pixel 8, 24, shown twice
 # as large), and one of the background beside the gauge.
@@ -112,18 +83,7 @@ echo "changed layout on the screen $took s after it was written"
 read -r r g b < <(pixel "$face_x" "$face_y")
 [ "$r" -gt 150 ] || { echo "the reloaded layout lost the light gauge: red $r"; exit 1; }
 
-window=$(xdotool search --name 'panelhost view' | head -n1)
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" Escape
-for _ in $(seq 1 100); do
-  [ -n "$(xdotool search --name 'panelhost view' 2>/dev/null)" ] || break
-  sleep 0.2
-done
-[ -z "$(xdotool search --name 'panelhost view' 2>/dev/null)" ] || { echo "Escape did not close the window"; exit 1; }
-for _ in $(seq 1 50); do
-  [ -e "$copies_unix" ] || break
-  sleep 0.2
-done
-[ ! -e "$copies_unix" ] || { echo "private copies left behind:"; ls -R "$copies_unix"; exit 1; }
+view_close
+wait_gone "$copies_unix" 10 || { echo "private copies left behind:"; ls -R "$copies_unix"; exit 1; }
 tr -d '\r' < watch.out | grep 'on screen .* ms after the file settled' || true
 echo "ok"
