@@ -11,6 +11,7 @@ dist=$2
 bin=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/wine-env.sh"
+wine_keep_server 120 || exit 1     # else a program of ours may start a new session, which holds its output
 work=$bin/audit_cli_test
 rm -rf "$work"
 mkdir -p "$work/examples"

@@ -8,6 +8,7 @@ exe=$1
 cd "$2"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/wine-env.sh"
+wine_keep_server 120 || exit 1     # else a program of ours may start a new session, which holds its output
 
 failed=0
 rm -f compare_sheet.png

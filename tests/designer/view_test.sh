@@ -9,6 +9,7 @@ exe=$1
 work=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/wine-env.sh"
+wine_keep_server 120 || exit 1     # else a program of ours may start a new session, which holds its output
 cd "$work"
 
 . "$root/tests/support/view_window.sh"

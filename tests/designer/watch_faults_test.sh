@@ -16,6 +16,7 @@ bin=$2
 dist=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/wine-env.sh"
+wine_keep_server 120 || exit 1     # else a program of ours may start a new session, which holds its output
 # The limit of a call into a module, short so that each hang is found soon.
 export PANELHOST_CALL_SECONDS=2
 work=$bin/watch_faults_test

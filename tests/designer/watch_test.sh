@@ -13,6 +13,7 @@ exe=$1
 bin=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/wine-env.sh"
+wine_keep_server 120 || exit 1     # else a program of ours may start a new session, which holds its output
 work=$bin/watch_test
 rm -rf "$work"
 mkdir -p "$work"

@@ -59,6 +59,7 @@ cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGAUGES_TESTS=OFF
 cmake --build build/win32 -j2 --target OrvikFlaps OrvikDoor >/dev/null
 
 . "$root/scripts/wine-env.sh"
+wine_keep_server 120 || exit 1     # else a program of ours may start a new session, which holds its output
 cd dist
 # command | a line the output must hold (exit status 0)
 while IFS='|' read -r command says; do
