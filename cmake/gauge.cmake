@@ -72,11 +72,16 @@ if(NOT GAUGE_OBJECT_DUMPER)
   message(FATAL_ERROR "no objdump or dumpbin found: the gauge modules cannot be checked for load-time code")
 endif()
 
+# A module needs none of the system's headers beyond the core of <windows.h>;
+# the rest would be three quarters of what compiling one of its sources costs.
+set(GAUGE_COMPILE_DEFINITIONS $<$<COMPILE_LANGUAGE:CXX>:WIN32_LEAN_AND_MEAN>)
+
 # The frame's sources compiled once for the modules made for the tests.
 foreach(frame_source module forwarding host_default)
   add_library(gauge_frame_${frame_source} OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/frame/${frame_source}.cpp)
   target_include_directories(gauge_frame_${frame_source} PRIVATE ${CMAKE_SOURCE_DIR}/frame)
   target_compile_options(gauge_frame_${frame_source} PRIVATE ${GAUGE_COMPILE_OPTIONS})
+  target_compile_definitions(gauge_frame_${frame_source} PRIVATE ${GAUGE_COMPILE_DEFINITIONS})
   set_property(TARGET gauge_frame_${frame_source} PROPERTY MSVC_RUNTIME_LIBRARY MultiThreaded)
 endforeach()
 
@@ -115,6 +120,7 @@ function(add_gauge)
   set_property(GLOBAL APPEND PROPERTY ALL_GAUGE_MODULES ${G_NAME})
   target_include_directories(${G_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/frame ${CMAKE_SOURCE_DIR}/gauges)
   target_compile_options(${G_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_COMPILE_OPTIONS}>)
+  target_compile_definitions(${G_NAME} PRIVATE ${GAUGE_COMPILE_DEFINITIONS})
   target_link_options(${G_NAME} PRIVATE ${GAUGE_LINK_OPTIONS})
   target_link_libraries(${G_NAME} PRIVATE ${GAUGE_KERNEL32})
   if(TARGET gauge_kernel32)
