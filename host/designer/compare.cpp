@@ -126,15 +126,7 @@ struct ListedRecord {
 std::vector<ListedRecord> parse_listing(const std::string &listing)
 {
     std::vector<ListedRecord> out;
-    size_t at = 0;
-    while (at < listing.size()) {
-        size_t end = listing.find('\n', at);
-        if (end == std::string::npos)
-            end = listing.size();
-        std::string line = listing.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string line : lines_of(listing)) {
         if (line.empty())
             continue;
         if (line[0] != ' ' || out.empty()) {
