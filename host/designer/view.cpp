@@ -432,7 +432,7 @@ public:
                     draw_hotspots(image, panel.gauge(k), MARGIN + panel.place(k).x, MARGIN + panel.place(k).y);
         std::string line = status();
         if (!note_.empty())
-            line = line.substr(0, line.find("    (")) + "    " + note_;
+            line = note_ + "    " + line.substr(0, line.find("    ("));   // first, where a narrow panel still shows it
         Font::embedded().draw(image, line, MARGIN, image.height - STATUS_HEIGHT, STATUS_PIXELS, STATUS_COLOUR);
         std::swap(image_, drawing_);
     }
