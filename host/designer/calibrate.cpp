@@ -1112,32 +1112,6 @@ constexpr int FACE_MARGIN = 64;       // room about the face for the worst mark'
 constexpr int SHEET_COLUMN = 230;     // the table beside the face
 constexpr int SMALL_FACE = 300;       // faces smaller than this are shown twice as large
 
-// A straight stroke of the given width with soft edges, blended over the
-// image by its colour's alpha.
-void stroke(Image &img, double x0, double y0, double x1, double y1, double width, uint32_t colour)
-{
-    const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-    const int left = std::max(0, int(floor(std::min(x0, x1) - width))),
-              right = std::min(img.width - 1, int(ceil(std::max(x0, x1) + width)));
-    const int top = std::max(0, int(floor(std::min(y0, y1) - width))),
-              bottom = std::min(img.height - 1, int(ceil(std::max(y0, y1) + width)));
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) {
-            const double px = x + 0.5 - x0, py = y + 0.5 - y0;
-            const double t = len2 > 0.0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
-            const double d = hypot(px - t * dx, py - t * dy);
-            const double cover = std::clamp(width / 2 + 0.5 - d, 0.0, 1.0);
-            if (cover <= 0.0)
-                continue;
-            uint32_t &p = img.at(x, y);
-            const uint32_t a = uint32_t(lround(cover * double(colour >> 24)));
-            uint32_t out = 0xFF000000u;
-            for (int shift = 0; shift <= 16; shift += 8)
-                out |= (((colour >> shift & 0xFF) * a + (p >> shift & 0xFF) * (255 - a) + 127) / 255) << shift;
-            p = out;
-        }
-}
-
 void fill_box(Image &img, int x0, int y0, int w, int h, uint32_t colour)
 {
     for (int y = std::max(0, y0); y < std::min(img.height, y0 + h); ++y)

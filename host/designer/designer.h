@@ -100,6 +100,10 @@ private:
     Data *data_;
 };
 
+// A straight stroke of the given width with soft edges, blended over the
+// image by its colour's alpha.
+void stroke(Image &img, double x0, double y0, double x1, double y1, double width, uint32_t colour);
+
 struct SweepOptions {
     MODULE_VAR_TOKEN token = 0;
     FLOAT64 from = 0.0;

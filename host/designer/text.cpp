@@ -1,10 +1,12 @@
 // Label text through the stb TrueType rasteriser, in the font the program
-// carries as a resource, so that it draws the same on any Windows.
+// carries as a resource, so that it draws the same on any Windows; and the
+// strokes drawn with it on the designer's pictures.
 #include "designer.h"
 #include "font_res.h"
 
 #include <math.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -117,6 +119,30 @@ void Font::draw(Image &image, const std::string &text, int x0, int y0, float pix
         if (k + 1 < chars.size())
             x += scale * float(stbtt_GetCodepointKernAdvance(&data_->info, c, chars[k + 1]));
     }
+}
+
+void stroke(Image &img, double x0, double y0, double x1, double y1, double width, uint32_t colour)
+{
+    const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+    const int left = std::max(0, int(floor(std::min(x0, x1) - width))),
+              right = std::min(img.width - 1, int(ceil(std::max(x0, x1) + width)));
+    const int top = std::max(0, int(floor(std::min(y0, y1) - width))),
+              bottom = std::min(img.height - 1, int(ceil(std::max(y0, y1) + width)));
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const double px = x + 0.5 - x0, py = y + 0.5 - y0;
+            const double t = len2 > 0.0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+            const double d = hypot(px - t * dx, py - t * dy);
+            const double cover = std::clamp(width / 2 + 0.5 - d, 0.0, 1.0);
+            if (cover <= 0.0)
+                continue;
+            uint32_t &p = img.at(x, y);
+            const uint32_t a = uint32_t(lround(cover * double(colour >> 24)));
+            uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift <= 16; shift += 8)
+                out |= (((colour >> shift & 0xFF) * a + (p >> shift & 0xFF) * (255 - a) + 127) / 255) << shift;
+            p = out;
+        }
 }
 
 } // namespace panelhost

@@ -338,26 +338,15 @@ struct Trial {
 // ended it: the start of a process of the program is slow under emulation.
 constexpr double TRIAL_BACKSTOP_SECONDS = 60.0;
 
-// Draws a thick line from (x0, y0) to (x1, y1).
-void draw_line(Image &image, int x0, int y0, int x1, int y1, uint32_t colour)
-{
-    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int k = 0; k <= steps; ++k) {
-        const int x = x0 + (steps ? (x1 - x0) * k / steps : 0), y = y0 + (steps ? (y1 - y0) * k / steps : 0);
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx)
-                if (x + dx >= 0 && y + dy >= 0 && x + dx < image.width && y + dy < image.height)
-                    image.at(x + dx, y + dy) = colour;
-    }
-}
-
 // A stopped gauge's last picture, outlined and crossed out.
 void mark_stopped(Image &picture)
 {
-    const int r = picture.width - 2, b = picture.height - 2;
-    for (const auto &[x0, y0, x1, y1] : { std::array{ 0, 0, r, 0 }, std::array{ r, 0, r, b }, std::array{ 0, b, r, b },
-                                          std::array{ 0, 0, 0, b }, std::array{ 0, 0, r, b }, std::array{ r, 0, 0, b } })
-        draw_line(picture, x0, y0, x1, y1, STOPPED_COLOUR);
+    // Two pixels wide along the edges, and corner to corner.
+    const double w = picture.width, h = picture.height;
+    for (const auto &[x0, y0, x1, y1] : { std::array{ 0.0, 1.0, w, 1.0 }, std::array{ 0.0, h - 1, w, h - 1 },
+                                          std::array{ 1.0, 0.0, 1.0, h }, std::array{ w - 1, 0.0, w - 1, h },
+                                          std::array{ 0.0, 0.0, w, h }, std::array{ w, 0.0, 0.0, h } })
+        stroke(picture, x0, y0, x1, y1, 2.0, STOPPED_COLOUR);
 }
 
 // The view's panel: the gauges on one simulator, their background, a margin
@@ -523,9 +512,6 @@ public:
     }
 
     bool finished() const { return options_.seconds > 0 && seconds_now() - started_ >= options_.seconds; }
-
-    // A failure inside a message handler ends the message loop with this text.
-    std::string failure;
 
 private:
     static std::vector<std::string> gauge_paths(const ViewOptions &o)
