@@ -31,10 +31,11 @@
 #define NEVER_RETURNS_LATER 9    // returns the first LATER_AFTER times it is called, then never
 #define READS_NOWHERE_LATER 10   // reads nowhere from call LATER_AFTER + 1 on
 
-// Past the validator's probes and the view's trial of a rebuild (which calls
-// the icon's callback about a hundred times), and a few seconds of the
-// view's 18 updates a second in a window.
-#define LATER_AFTER 150
+// Past the validator's probes, compare's states and the view's trial of a
+// rebuild (the most of them, compare, calls the icon's callback 43 to 48
+// times), and soon after a window's first updates, 18 a second: a watching
+// window meets the fault about three seconds after it loads the module.
+#define LATER_AFTER 60
 
 #if !defined(FAULT_IN) || !defined(FAULT_KIND)
 #error "FAULT_IN and FAULT_KIND choose the fault"
