@@ -42,17 +42,20 @@ TOML
 
 . "$root/tests/support/view_window.sh"
 
-# A copies folder that a killed run left behind: a process id no process has.
-temp_unix=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
-stale=$temp_unix/panelhost-view-999999
+# A copies folder that a killed run left behind: a process id no process has,
+# in the prefix user's temporary folder (checked below against the folder the
+# window names).
+stale=$WINEPREFIX/dosdevices/c:/users/$(id -un)/Temp/panelhost-view-999999
 mkdir -p "$stale/1"
 cp "$bin/fixture_icon.gau" "$stale/1/watched.gau"
 
-view_open watch.out 1024x768 --layout watch.toml --watch --seconds 600
+view_open watch.out 640x480 --layout watch.toml --watch --seconds 600
 read -r ax ay aw ah < <(awk '/^gauge VellorOrvik/ { print $4, $5, $7, $8 }' watch.out.layout)
 read -r wx wy < <(awk '/^gauge watched/ { print $4, $5 }' watch.out.layout)
 copies=$(awk '/^watching: private copies in/ { print $5 }' watch.out.layout)
-copies_unix=$(winepath -u "$copies" 2>/dev/null)
+copies_unix=$(unix_path "$copies")
+[ "$(dirname "$copies_unix")" = "$(dirname "$stale")" ] ||
+  { echo "the copies are in $copies_unix, not beside the planted $stale"; exit 1; }
 [ ! -e "$stale" ] || { echo "the copies a killed run left behind are still there: $stale"; exit 1; }
 
 # The screen, and from it one pixel ("r g b") or a box's checksum.

@@ -31,11 +31,11 @@ size = [64, 64]
 EOF
 
 . "$root/tests/support/view_window.sh"
-view_open watch.out 1024x768 --layout watch.toml --watch --seconds 240
+view_open watch.out 640x480 --layout watch.toml --watch --seconds 240
 read -r gx gy < <(awk '/^gauge / { print $4, $5 }' watch.out.layout)
 copies=$(awk '/^watching: private copies in/ { print $5 }' watch.out.layout)
 [ -n "$copies" ] || { echo "no private copies named:"; cat watch.out.layout; exit 1; }
-copies_unix=$(winepath -u "$copies" 2>/dev/null)
+copies_unix=$(unix_path "$copies")
 ls "$copies_unix"/*/fixture_forwarding.gau > /dev/null
 
 # The colour of one screen pixel, as "r g b".

@@ -12,6 +12,8 @@
 #   screen_pixel FILE X Y       "r g b" of one pixel of a dump
 #   view_close                  Escape, and waits for the window to go
 #   wait_gone PATH SECONDS      waits for a file or folder to go; false if not
+#   unix_path WINDOWS_PATH      the Unix path a drive path names, through the
+#                               prefix's drive links (no Wine program started)
 
 view_pids=()
 view_cleanup() { for p in "${view_pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
@@ -69,4 +71,10 @@ wait_gone() {
     sleep 0.2
   done
   return 1
+}
+
+unix_path() {
+  local p=${1//\\//}
+  local drive=${p:0:2}
+  printf '%s\n' "$WINEPREFIX/dosdevices/${drive,,}${p:2}"
 }
