@@ -1,6 +1,12 @@
 # Sourced by build.sh and test.sh: `phase NAME` ends the phase under way,
 # printing how long it took, and starts the next; `phase` alone ends the last
 # and prints the whole. scripts/time-tests reads these lines.
+#
+# Build trees made from here on (and by the scripts and tests these start) use
+# Ninja, which keeps both cores busy across targets where Make builds target
+# after target: a new clone's builds take about a third less. A tree made
+# before keeps the generator it was made with.
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 _phase_name=
 _phase_from=
 _phase_first=

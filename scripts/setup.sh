@@ -9,9 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 need_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 
-packages=(cmake make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
+# wine64 brings a native wine server: it serves our 32-bit programs too, and
+# where those run under an emulator (below) the server need not.
+packages=(cmake ninja-build make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
           clang-14 clang-tools-14 libclang-rt-14-dev lld-16 llvm-14
-          wine wine32:i386 googletest libstb-dev libcli11-dev libtomlplusplus-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
+          wine wine32:i386 wine64 googletest libstb-dev libcli11-dev libtomlplusplus-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
           python3)
 
 missing=()
