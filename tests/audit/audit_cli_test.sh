@@ -22,14 +22,18 @@ cd "$work"
 
 light='#E4E0D4'
 failed=0
+declare -A said statuses   # each command line runs once, however many rows ask of it
 # arguments | exit status | has: a line holds this, lacks: no line holds it,
 # only: the whole output (\n between lines)
 while IFS='|' read -r args status kind text; do
   [ -n "$args" ] || continue
-  set +e
-  out=$(eval "wine \"\$exe\" audit $args" 2>&1 | tr -d '\r')
-  got=${PIPESTATUS[0]}
-  set -e
+  if [ -z "${said[$args]+ran}" ]; then
+    set +e
+    said[$args]=$(eval "wine \"\$exe\" audit $args" 2>&1 | tr -d '\r')
+    statuses[$args]=$?
+    set -e
+  fi
+  out=${said[$args]} got=${statuses[$args]}
   case $kind in
     has) grep -qF -- "$text" <<<"$out" && ok=1 || ok=0 ;;
     lacks) grep -qF -- "$text" <<<"$out" && ok=0 || ok=1 ;;

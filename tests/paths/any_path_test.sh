@@ -28,6 +28,7 @@ lever=仪表/OrvikGear_LeverXXX.gau     # relative to $work
 layout="$work/Приборы/моя панель.toml"
 
 failures=0
+declare -A said   # the output of each command line run so far: each runs once
 # run NAME EXPECTED_LINE [FILE SIGNATURE] -- ARGS...: runs panelhost in $work;
 # EXPECTED_LINE is a fixed string some line of its output must contain.
 run() {
@@ -35,8 +36,12 @@ run() {
   shift 2
   if [ "$1" != -- ]; then file=$1 signature=$2; shift 2; fi
   shift
-  local out
-  out=$(cd "$work" && "$root/panelhost" "$@" 2>&1 | tr -d '\r') || true
+  local out key
+  key=$(printf '%q ' "$@")
+  if [ -z "${said[$key]+ran}" ]; then
+    said[$key]=$(cd "$work" && "$root/panelhost" "$@" 2>&1 | tr -d '\r') || true
+  fi
+  out=${said[$key]}
   if ! grep -qF -- "$expected" <<<"$out"; then
     echo "FAILED $name: no line with '$expected' in:"; echo "$out" | sed 's/^/  /'; failures=$((failures + 1)); return
   fi
