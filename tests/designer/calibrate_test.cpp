@@ -11,6 +11,7 @@
 #include <math.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ Calibration calibrated(const std::string &module, const std::string &marks = "")
     panelhost::CalibrateOptions options;
     options.marks_file = marks;
     return panelhost::calibrate(m, options);
+}
+
+// The marks found on a dial, worked out once for the tests that each ask for
+// them: a calibration costs seconds under an emulator.
+const Calibration &found_on(const std::string &module)
+{
+    static std::map<std::string, Calibration> found;
+    auto it = found.find(module);
+    if (it == found.end())
+        it = found.emplace(module, calibrated(module)).first;
+    return it->second;
 }
 
 const MarkReading *reading_at(const NeedleCalibration &n, double value)
@@ -84,7 +96,7 @@ class Dial : public testing::TestWithParam<DialCase> {};
 TEST_P(Dial, FindsTheMarksAndMeasuresTheNeedleAtEach)
 {
     const DialCase &d = GetParam();
-    const Calibration c = calibrated(d.module);
+    const Calibration &c = found_on(d.module);
     ASSERT_EQ(c.needles.size(), 1u);
     const NeedleCalibration &n = c.needles[0];
     EXPECT_EQ(n.marks.size(), d.marks);
@@ -125,7 +137,7 @@ class MarksFile : public testing::TestWithParam<FileCase> {};
 
 TEST_P(MarksFile, ReadsAsTheFoundMarksDo)
 {
-    const Calibration found = calibrated(GetParam().module);
+    const Calibration &found = found_on(GetParam().module);
     const Calibration listed = calibrated(GetParam().module, GetParam().marks);
     const std::vector<MarkReading> &a = found.needles.at(0).readings, &b = listed.needles.at(0).readings;
     ASSERT_EQ(a.size(), b.size());
