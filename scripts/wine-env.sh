@@ -8,6 +8,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # arguments, and writes its output, in the locale's character set.
 export LC_ALL=C.UTF-8
 unset _wine_root
+# Debian's 32-bit Wine has no preloader: its loader only sets these two and
+# starts itself once more, which under an emulator costs each program a tenth
+# of its start. Set here, it starts once, in the same environment.
+if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
+  export WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1
+fi
 
 # Keeps one wineserver running for the prefix: for SECONDS after its last
 # program ends, or with no argument until it is killed; false, with one line
