@@ -14,7 +14,7 @@ from pathlib import Path
 # Nothing written into the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
-from panelhost_run import CALL_SECONDS, fault_pattern, panelhost_many, rules  # noqa: E402
+from panelhost_run import CALL_SECONDS, fault_pattern, panelhost_each, panelhost_many, rules  # noqa: E402
 
 # name: (the record, as a regular expression; what the finding says, as one)
 EXPECTED = {
@@ -58,8 +58,10 @@ def main():
     unusable = rules(bin_dir)
     failures = []
 
-    check, render = panelhost_many(bin_dir, [["check", gauge],
-                                             ["render", gauge, "--out", f"patched_test_{name}.png"]])
+    # A module that hangs makes both commands wait out the limit: then at once.
+    run_all = panelhost_each if named_rule == "module-hang" else panelhost_many
+    check, render = run_all(bin_dir, [["check", gauge],
+                                      ["render", gauge, "--out", f"patched_test_{name}.png"]])
     findings = [LINE.match(line) for line in check.out]
     if check.status != 1 or check.err or not all(f and f["file"] == gauge for f in findings):
         failures.append("check must exit 1 with one finding line per fault and nothing else")
