@@ -140,7 +140,7 @@ for _ in $(seq 1 150); do
 done
 [ "$(tr -d '\r' < watch.out | grep -c '^watched.gau: reloaded' || true)" -gt "$reloads" ] ||
   { echo "the sound build did not load:"; tr -d '\r' < watch.out; exit 1; }
-sleep 1
+for _ in $(seq 1 25); do marked || break; sleep 0.2; done
 ! marked || { echo "the sound build still shows the stopped gauge's mark"; exit 1; }
 still_running "the sound build"
 
