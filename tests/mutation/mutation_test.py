@@ -21,6 +21,7 @@ Usage: mutation_test.py --list          the classes, one a line
 import re
 import shutil
 import sys
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 # Nothing written into the source tree.
@@ -213,8 +214,15 @@ def main():
     for variant, gauge, patch, promise in CLASSES[klass]:
         file = make(bin_dir, klass, variant, gauge, patch)
         variants.append((file, promise, commands(file, gauge)))
-    # The whole class in as few processes as the faults allow.
-    runs = iter(panelhost_many(bin_dir, [args for _, _, named in variants for args in named.values()]))
+    lists = [list(named.values()) for _, _, named in variants]
+    if any(promise is RUNTIME for _, promise, _ in variants):
+        # Nearly every command faults and ends its process: the variants run
+        # two at a time, each in as few processes as its faults allow.
+        with ThreadPoolExecutor(max_workers=2) as pool:
+            runs = iter([run for ran in pool.map(lambda c: panelhost_many(bin_dir, c), lists) for run in ran])
+    else:
+        # The whole class in as few processes as the faults allow.
+        runs = iter(panelhost_many(bin_dir, [args for c in lists for args in c]))
     failed = 0
     for file, promise, named in variants:
         problems = judge(unusable, file, promise, {name: next(runs) for name in named})

@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import subprocess
+import threading
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -105,7 +106,7 @@ def panelhost_many(bin_dir, commands, extra_env=None):
     runs = []
     while len(runs) < len(commands):
         todo = commands[len(runs):]
-        copies = Path(bin_dir) / "batch_copies" / f"{os.getpid()}-{len(runs)}"
+        copies = Path(bin_dir) / "batch_copies" / f"{os.getpid()}-{threading.get_ident()}-{len(runs)}"
         shutil.rmtree(copies, ignore_errors=True)
         copies.parent.mkdir(exist_ok=True)
         text = "".join("\t".join(args) + "\n" for args in todo).encode("utf-8")
