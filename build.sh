@@ -12,7 +12,7 @@ bash scripts/setup.sh
 
 phase "build"
 build=build/win32
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DGAUGES_TESTS=ON >/dev/null
+configure_win32 "$build"
 cmake --build "$build" -j"$(nproc)" --target modules_and_host
 echo "build.sh: modules in $(pwd)/dist:"
 ls -1 dist/*.gau 2>/dev/null | sed 's/^/  /' || echo "  (none yet)"

@@ -32,7 +32,7 @@ fi
 
 phase "build"
 build=build/win32
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DGAUGES_TESTS=ON >/dev/null
+configure_win32 "$build"
 if [ -n "$only" ]; then
   mapfile -t targets < <(scripts/test-targets "$build" "$only")
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
