@@ -206,6 +206,9 @@ struct Overlaps {
 Overlaps overlaps(const std::vector<Box> &boxes);
 // The background, then every gauge over it, with the panel's corner at (x, y).
 void draw_layout(LayoutPanel &layout, Image &onto, int x, int y);
+// The same onto a picture that holds the last such draw: only what changed,
+// its boxes added to changed (Panel::draw_changes).
+void draw_layout(LayoutPanel &layout, Image &onto, int x, int y, std::vector<Box> &changed);
 
 // ---------------------------------------------------------------- audit
 

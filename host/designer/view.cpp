@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace panelhost {
 
@@ -63,7 +64,8 @@ const char *const DEFAULT_GAUGES[] = { PANEL_GAUGE_FILES };
     X(user32, ScreenToClient) X(user32, SetCursor) X(user32, SetTimer) \
     X(user32, SetWindowLongA) X(user32, SetWindowPos) X(user32, SetWindowTextW) \
     X(user32, ShowWindow) X(user32, TranslateMessage) X(user32, UpdateWindow) \
-    X(gdi32, SetDIBitsToDevice)
+    X(gdi32, SetDIBitsToDevice) X(user32, GetUpdateRgn) X(gdi32, CreateRectRgn) X(gdi32, GetRegionData) \
+    X(gdi32, DeleteObject)
 
 struct WindowCalls {
 #define DECLARE(library, name) decltype(&::name) name;
@@ -405,26 +407,46 @@ public:
             sim_.set(trace_[next_trace_].token, trace_[next_trace_].value);
             ++next_trace_;
         }
-        // Drawn aside and shown whole: a gauge that stops is frozen at its
-        // picture on the screen.
+        // One picture, drawn again only where something changed; a gauge that
+        // stops is frozen at its picture there.
         const Image &bg = shown_.background;
-        Image &image = drawing_;
-        if (image.width != MARGIN + bg.width + MARGIN || image.height != MARGIN + bg.height + MARGIN + STATUS_HEIGHT)
-            image = Image(MARGIN + bg.width + MARGIN, MARGIN + bg.height + MARGIN + STATUS_HEIGHT, PANEL_BACKGROUND);
-        std::fill(image.pixels.begin(), image.pixels.end(), PANEL_BACKGROUND);
+        const int width = MARGIN + bg.width + MARGIN, height = MARGIN + bg.height + MARGIN + STATUS_HEIGHT;
+        if (image_.width != width || image_.height != height) {
+            image_ = Image(width, height, PANEL_BACKGROUND);
+            status_shown_.clear();
+            changed_.push_back({ 0, 0, width, height });
+        }
         Panel &panel = *shown_.panel;
-        panel.update();
-        draw_layout(shown_, image, MARGIN, MARGIN);
-        if (options_.hotspots)
+        {
+            const StageTimer timer(STAGE_UPDATE);
+            panel.update();
+        }
+        if (options_.hotspots) {
+            // The outlines lie over the gauges, which are drawn whole under them.
+            draw_layout(shown_, image_, MARGIN, MARGIN);
             for (size_t k = 0; k < panel.size(); ++k)
                 if (!panel.frozen(k))
-                    draw_hotspots(image, panel.gauge(k), MARGIN + panel.place(k).x, MARGIN + panel.place(k).y);
+                    draw_hotspots(image_, panel.gauge(k), MARGIN + panel.place(k).x, MARGIN + panel.place(k).y);
+            changed_.push_back({ MARGIN, MARGIN, bg.width, bg.height });
+        } else {
+            panel.draw_changes(bg, image_, MARGIN, MARGIN, changed_);
+        }
         std::string line = status();
         if (!note_.empty())
             line = note_ + "    " + line.substr(0, line.find("    ("));   // first, where a narrow panel still shows it
-        Font::embedded().draw(image, line, MARGIN, image.height - STATUS_HEIGHT, STATUS_PIXELS, STATUS_COLOUR);
-        std::swap(image_, drawing_);
+        if (line != status_shown_) {
+            // Everything beneath the panel.
+            const Box strip = { 0, MARGIN + bg.height, width, height - MARGIN - bg.height };
+            for (int y = strip.y; y < height; ++y)
+                std::fill_n(&image_.pixels[size_t(y) * size_t(width)], width, PANEL_BACKGROUND);
+            Font::embedded().draw(image_, line, MARGIN, height - STATUS_HEIGHT, STATUS_PIXELS, STATUS_COLOUR);
+            changed_.push_back(strip);
+            status_shown_ = line;
+        }
     }
+
+    // The boxes of the picture drawn since the last call, to be shown.
+    std::vector<Box> take_changes() { return std::exchange(changed_, {}); }
 
     // A call into a module that did not return (its thread is left behind):
     // the gauges of a module the panel shows stop; one being loaded is refused.
@@ -741,8 +763,9 @@ private:
     std::string note_;
     std::string reloaded_;
     uint64_t reloaded_written_ = 0;
-    Image image_;                     // the last frame drawn whole
-    Image drawing_;
+    Image image_;                     // the picture the window shows
+    std::vector<Box> changed_;        // its boxes drawn since the window last took them
+    std::string status_shown_;        // the status line drawn on it
     double started_ = 0;
 };
 
@@ -845,6 +868,46 @@ struct ViewSession {
     }
 };
 
+// The rectangles of the window waiting to be painted, each on its own: only
+// what changed reaches the window. None when the system cannot tell.
+std::vector<RECT> update_rectangles(HWND window)
+{
+    std::vector<RECT> rects;
+    HRGN region = win.CreateRectRgn(0, 0, 0, 0);
+    if (!region)
+        return rects;
+    if (win.GetUpdateRgn(window, region, FALSE) > NULLREGION) {
+        const DWORD size = win.GetRegionData(region, 0, nullptr);
+        std::vector<RECT> data(size / sizeof(RECT) + 1);
+        auto *header = reinterpret_cast<RGNDATA *>(data.data());
+        if (size >= sizeof(RGNDATAHEADER) && win.GetRegionData(region, size, header) &&
+            header->rdh.nCount <= (size - sizeof(RGNDATAHEADER)) / sizeof(RECT))
+            rects.assign(reinterpret_cast<const RECT *>(header->Buffer),
+                         reinterpret_cast<const RECT *>(header->Buffer) + header->rdh.nCount);
+    }
+    win.DeleteObject(region);
+    return rects;
+}
+
+// One rectangle of the picture onto the window: its rows handed over as a
+// picture of their own.
+void present(HDC dc, const Image &image, const RECT &r)
+{
+    const LONG left = std::max<LONG>(r.left, 0), top = std::max<LONG>(r.top, 0);
+    const LONG right = std::min<LONG>(r.right, image.width), bottom = std::min<LONG>(r.bottom, image.height);
+    if (right <= left || bottom <= top)
+        return;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image.width;
+    info.bmiHeader.biHeight = -(bottom - top);   // rows top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;              // 0xAARRGGBB is B, G, R, A in memory
+    info.bmiHeader.biCompression = BI_RGB;
+    win.SetDIBitsToDevice(dc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0, UINT(bottom - top),
+                          &image.pixels[size_t(top) * size_t(image.width)], &info, DIB_RGB_COLORS);
+}
+
 // The window procedure reaches the panel through the window's user data.
 ViewSession *session_of(HWND window) { return reinterpret_cast<ViewSession *>(win.GetWindowLongA(window, GWLP_USERDATA)); }
 
@@ -873,22 +936,18 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
                 panel->print_layout(window);
             }
             win.SetWindowTextW(window, wide("panelhost view - " + panel->status().substr(0, panel->status().find("    ("))).c_str());
-            win.InvalidateRect(window, nullptr, FALSE);
+            for (const Box &b : panel->take_changes()) {
+                const RECT r = { b.x, b.y, b.x + b.width, b.y + b.height };
+                win.InvalidateRect(window, &r, FALSE);
+            }
             return 0;
         }
         case WM_PAINT: {
+            const std::vector<RECT> rects = update_rectangles(window);
             PAINTSTRUCT paint;
             HDC dc = win.BeginPaint(window, &paint);
-            const Image &image = panel->image();
-            BITMAPINFO info = {};
-            info.bmiHeader.biSize = sizeof info.bmiHeader;
-            info.bmiHeader.biWidth = image.width;
-            info.bmiHeader.biHeight = -image.height;   // rows top down
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;            // 0xAARRGGBB is B, G, R, A in memory
-            info.bmiHeader.biCompression = BI_RGB;
-            win.SetDIBitsToDevice(dc, 0, 0, DWORD(image.width), DWORD(image.height), 0, 0, 0, UINT(image.height),
-                              image.pixels.data(), &info, DIB_RGB_COLORS);
+            for (const RECT &r : rects.empty() ? std::vector<RECT>{ paint.rcPaint } : rects)
+                present(dc, panel->image(), r);
             win.EndPaint(window, &paint);
             panel->shown_on_screen();
             return 0;
