@@ -272,6 +272,25 @@ void draw_hotspots(Image &image, const Module &module, int x, int y);
 // The same for a gauge as shown, at whatever size.
 void draw_hotspots(Image &image, const Gauge &gauge, int x, int y);
 
+// ---------------------------------------------------------------- bench
+
+// Frames updated and drawn, each needle's variable moving along its scale
+// from frame to frame, against a memcpy of the same pixels; and the
+// processor's ticks by stage (DrawProfile) and in all.
+struct BenchResult {
+    int frames = 0;
+    size_t gauges = 0, pixels = 0;
+    double draw_seconds = 0.0, copy_seconds = 0.0;
+    uint64_t stage_ticks[DRAW_STAGES] = {}, ticks = 0;
+    uint32_t checksum = 0;            // of what was drawn, so that no loop is left out
+};
+// A layout's panel drawn as the view window draws it: only what changed, onto
+// a picture of the panel, and that shown on a screen of its own.
+BenchResult bench_layout(LayoutPanel &layout, Simulator &sim, int frames);
+// Each gauge of the panel in a frame of its own; pixels: the gauges' own.
+BenchResult bench_gauges(Panel &panel, Simulator &sim, int frames);
+void print_bench(const BenchResult &result, FILE *out);
+
 // ---------------------------------------------------------------- driving an element
 
 // Brings a needle or an icon to a displayed value through its own variable,
