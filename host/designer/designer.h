@@ -28,7 +28,9 @@ std::wstring command_line(const std::string &program, const std::vector<std::str
 // runs when this goes.
 class ChildProcess {
 public:
-    ChildProcess(const std::string &program, const std::vector<std::string> &args);   // throws Error
+    // With input, its standard input is a pipe that write() writes to.
+    ChildProcess(const std::string &program, const std::vector<std::string> &args,
+                 bool with_input = false);   // throws Error
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -41,10 +43,13 @@ public:
     DWORD status() const { return status_; }
     const std::string &out() const { return out_text_; }
     const std::string &err() const { return err_text_; }
+    // False when it cannot be written to (it has ended, or has no input).
+    bool write(const std::string &text);
+    void forget_output();                         // what out() and err() hold so far
     double seconds() const;                       // since it started
 
 private:
-    HANDLE process_ = nullptr, out_ = nullptr, err_ = nullptr;
+    HANDLE process_ = nullptr, out_ = nullptr, err_ = nullptr, in_ = nullptr;
     std::string out_text_, err_text_;
     DWORD status_ = 0;
     bool ended_ = false, finished_ = false;

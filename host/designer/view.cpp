@@ -328,13 +328,33 @@ struct Watched {
 // writes a module in several goes.
 constexpr double SETTLE_SECONDS = 0.25;
 
-// A rebuilt module being tried by a process of its own before it is loaded.
+// A process of the program that tries rebuilt modules one after another (a
+// batch of trial commands), so that a settled rebuild need not wait for a
+// program to start: one is kept ready from the start of the window on.
+struct TrialProcess {
+    std::unique_ptr<ChildProcess> process;
+    int next = 0;                     // the number of its next command
+};
+
+// A rebuilt module being tried by another process before it is loaded.
 struct Trial {
     std::string name;                 // the watched module, as named
     std::string copy;                 // the private copy tried, and loaded if it comes through
     uint64_t written = 0;             // when the file was written
-    std::unique_ptr<ChildProcess> process;
+    TrialProcess runner;
+    int command = -1;                 // its number in runner's batch; -1: runner tries this one alone
+    double started = 0.0;             // seconds_now()
 };
+
+// The exit status of command k of a batch, once its end is written.
+std::optional<int> batch_status(const std::string &out, int k)
+{
+    const std::string end = "\x1e" "end " + std::to_string(k) + " ";
+    for (const std::string &line : lines_of(out))
+        if (line.rfind(end, 0) == 0)
+            return atoi(line.c_str() + end.size());
+    return std::nullopt;
+}
 
 // Past this, a trial counts as hung even though its own watchdog has not
 // ended it: the start of a process of the program is slow under emulation.
@@ -381,8 +401,10 @@ public:
             shown_.background = Image(shown_.panel->width(), shown_.panel->height(), PANEL_BACKGROUND);
             watch_modules();
         }
-        if (copies_)
+        if (copies_) {
             printf("watching: private copies in %s\n", copies_->dir().c_str());
+            keep_trial_process_ready();
+        }
         contain_failures();
     }
 
@@ -391,6 +413,7 @@ public:
         // Every trial ended and every gauge killed and module released
         // before the copies go.
         trials_.clear();
+        ready_ = {};
         shown_.panel.reset();
     }
 
@@ -657,32 +680,62 @@ private:
             if (settled(w, now))
                 try_rebuild(w);
         for (auto t = trials_.begin(); t != trials_.end();) {
-            if (!t->second.process->poll() && t->second.process->seconds() < TRIAL_BACKSTOP_SECONDS) {
+            ChildProcess &p = *t->second.runner.process;
+            const bool ended = p.poll();
+            const std::optional<int> status =
+                t->second.command >= 0 ? batch_status(p.out(), t->second.command) : std::nullopt;
+            if (!ended && !status && seconds_now() - t->second.started < TRIAL_BACKSTOP_SECONDS) {
                 ++t;
                 continue;
             }
             Trial trial = std::move(t->second);
             const std::string path = t->first;
             t = trials_.erase(t);
-            tried(path, trial);
+            tried(path, trial, status);
+        }
+        // Whatever the waiting process writes is taken, so that it never
+        // waits on a full pipe; one that ended is started again.
+        if (ready_.process && ready_.process->poll())
+            ready_ = {};
+        keep_trial_process_ready();
+    }
+
+    void keep_trial_process_ready()
+    {
+        if (ready_.process)
+            return;
+        try {
+            ready_.process = std::make_unique<ChildProcess>(program_path(), std::vector<std::string>{ "batch" }, true);
+            ready_.next = 0;
+        } catch (const Error &) {
+            // Each trial then starts a process of its own.
         }
     }
 
-    // A settled rebuild goes to a trial of its own; one still being tried
-    // for the same file is ended, as the file has moved on.
+    // A settled rebuild goes to a trial, in the process kept ready when
+    // there is one; one still being tried for the same file is ended, as
+    // the file has moved on, and its process with it.
     void try_rebuild(const Watched &w)
     {
         if (auto running = trials_.find(w.path); running != trials_.end()) {
-            running->second.process.reset();
+            running->second.runner = {};
             copies_->remove(running->second.copy);
             trials_.erase(running);
+            keep_trial_process_ready();
         }
         std::string copy;
         try {
             copy = copies_->copy(w.path);
-            Trial trial{ w.name, copy, w.loaded.written,
-                         std::make_unique<ChildProcess>(program_path(),
-                                                        std::vector<std::string>{ "trial", "--as", w.name, copy }) };
+            Trial trial{ w.name, copy, w.loaded.written, {}, -1, seconds_now() };
+            // A batch takes its arguments between tabs, one command a line.
+            const bool plain = (w.name + copy).find_first_of("\t\r\n") == std::string::npos;
+            if (plain && ready_.process && ready_.process->write("trial\t--as\t" + w.name + "\t" + copy + "\n")) {
+                trial.runner = std::move(ready_);
+                trial.command = trial.runner.next++;
+            } else {
+                trial.runner.process = std::make_unique<ChildProcess>(
+                    program_path(), std::vector<std::string>{ "trial", "--as", w.name, copy });
+            }
             trials_.emplace(w.path, std::move(trial));
         } catch (const Error &e) {
             if (!copy.empty())
@@ -692,14 +745,20 @@ private:
     }
 
     // A trial has ended (or run past the backstop): the module it tried is
-    // loaded in place of the running one only when it came through.
-    void tried(const std::string &path, Trial &trial)
+    // loaded in place of the running one only when it came through. The
+    // process of a batch goes back to waiting after a sound build; after
+    // anything else it is ended, and a new one made ready.
+    void tried(const std::string &path, Trial &trial, std::optional<int> status)
     {
-        ChildProcess &p = *trial.process;
-        if (!p.finished())
+        ChildProcess &p = *trial.runner.process;
+        if (!status && !p.finished())
             p.end();
-        if (p.finished() && p.status() == 0) {
-            trial.process.reset();
+        if (status ? *status == 0 : p.finished() && p.status() == 0) {
+            if (trial.command >= 0 && !ready_.process) {
+                p.forget_output();
+                ready_ = std::move(trial.runner);
+            }
+            trial.runner = {};
             try {
                 shown_.panel->reload(trial.name, trial.copy);
                 copies_->remove(copy_of_[path]);
@@ -727,8 +786,9 @@ private:
                          static_cast<unsigned long>(p.status()));
             finding = finding_line(trial.name, { p.finished() ? &rule("module-fault") : &rule("module-hang"), "module", why });
         }
-        trial.process.reset();
+        trial.runner = {};
         copies_->remove(trial.copy);
+        keep_trial_process_ready();
         refused(finding);
     }
 
@@ -757,6 +817,7 @@ private:
     std::unique_ptr<PrivateCopies> copies_;   // outlives the panel and the trials, which load from it
     LayoutPanel shown_;
     std::map<std::string, Trial> trials_;     // by the watched file's path
+    TrialProcess ready_;                       // waiting for the next rebuild
     std::map<std::string, std::string> copy_of_;   // a module's path -> the private copy loaded
     Watched layout_file_;
     std::vector<Watched> modules_;
