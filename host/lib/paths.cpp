@@ -93,11 +93,15 @@ size_t last_part(const std::string &typed)
     return typed.size() >= 2 && typed[1] == ':' ? 2 : 0;
 }
 
-std::wstring folded(std::wstring text)
+// Letters of either case alike, as the system's file names take them (and
+// from KERNEL32: the program loads no other system library to start).
+std::wstring folded(const std::wstring &text)
 {
-    if (!text.empty())
-        CharLowerBuffW(text.data(), DWORD(text.size()));
-    return text;
+    if (text.empty())
+        return text;
+    std::wstring out(text.size(), L'\0');
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, text.data(), int(text.size()), out.data(), int(out.size()));
+    return out;
 }
 
 // '*' any run of characters, '?' any one; name and pattern folded alike.
