@@ -139,7 +139,7 @@ struct FitCase {
 const FitCase FITS[] = {
     { "calibrate_light_moved.gau", { { 60, 27.0 }, { 0, 225.0 }, { 100, 135.0 } }, 6, false },
     { "calibrate_light.gau", {}, 6, true },
-    { "calibrate_hyd_two_entry.gau", {}, 9, false },
+    { "calibrate_hyd_two_entry.gau", {}, 6, false },
     { "VellorOrvik_Airspeed.gau", { { 0, 1.9 } }, 14, false },
 };
 
