@@ -488,6 +488,7 @@ struct NeedleCalibration {
     std::vector<std::string> faults;  // the needle turns back, or does not rest on an end mark
 };
 
+// Its needles point into the module's records: the module outlives it and its fit.
 struct Calibration {
     std::string path;
     Image face;                       // the gauge's face drawn alone

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,22 @@ Calibration calibrated(const std::string &module, const std::string &marks = "")
 }
 
 // The marks found on a dial, worked out once for the tests that each ask for
-// them: a calibration costs seconds under an emulator.
+// them: a calibration costs seconds under an emulator. The module stays
+// loaded, as the calibration points into its records.
 const Calibration &found_on(const std::string &module)
 {
-    static std::map<std::string, Calibration> found;
+    struct Found {
+        std::unique_ptr<panelhost::Module> module;
+        Calibration calibration;
+    };
+    static std::map<std::string, Found> found;
     auto it = found.find(module);
-    if (it == found.end())
-        it = found.emplace(module, calibrated(module)).first;
-    return it->second;
+    if (it == found.end()) {
+        auto m = std::make_unique<panelhost::Module>(module);
+        Calibration c = panelhost::calibrate(*m, panelhost::CalibrateOptions());
+        it = found.emplace(module, Found{ std::move(m), std::move(c) }).first;
+    }
+    return it->second.calibration;
 }
 
 const MarkReading *reading_at(const NeedleCalibration &n, double value)
