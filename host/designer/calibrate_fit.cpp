@@ -13,8 +13,9 @@ using namespace calibration;
 namespace {
 
 // How far out from the pivot a fitted point may lie, either side of the
-// needle's tip: where the tip passes over the mark.
-constexpr double POINT_BAND = 4.0;
+// needle's tip: where the tip passes over the mark, and wide enough that
+// some pixel there lies within a tenth of a degree of any bearing.
+constexpr double POINT_BAND = 8.0;
 
 bool same_value(double a, double b) { return fabs(a - b) <= 1e-9 * std::max(1.0, fabs(a)); }
 

@@ -173,14 +173,14 @@ TEST_P(Fit, PutsTheNeedleOnEveryMark)
         ASSERT_NE(at, n.entries.end()) << "no entry for " << value;
         EXPECT_NEAR(remainder(at->bearing - bearing, 360.0), 0.0, ERROR_WITHIN) << "entry " << value;
     }
-    if (f.keeps_every_point) {
-        const std::vector<panelhost::ScaleEntry> &table = c.needles[0].needle->scale;
-        ASSERT_EQ(n.entries.size(), table.size());
-        for (size_t k = 0; k < table.size(); ++k) {
-            EXPECT_EQ(n.entries[k].point.x, table[k].point.x) << "entry " << k;
-            EXPECT_EQ(n.entries[k].point.y, table[k].point.y) << "entry " << k;
+    if (f.keeps_every_point)
+        for (const panelhost::ScaleEntry &own : c.needles[0].needle->scale) {
+            auto at = std::find_if(n.entries.begin(), n.entries.end(),
+                                   [&](const panelhost::FittedEntry &e) { return e.value == own.value; });
+            ASSERT_NE(at, n.entries.end()) << "no entry for " << own.value;
+            EXPECT_EQ(at->point.x, own.point.x) << "entry " << own.value;
+            EXPECT_EQ(at->point.y, own.point.y) << "entry " << own.value;
         }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrate, Fit, testing::ValuesIn(FITS));
