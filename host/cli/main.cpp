@@ -223,6 +223,7 @@ const Command COMMANDS[] = {
             c.add_option("--tolerance", o.tolerance, "largest error that reads true, in degrees")
                 ->check(CLI::PositiveNumber);
             c.add_option("--out", o.out, "a sheet of the marks and the needle at each")->type_name("SHEET.png");
+            c.add_flag("--fit", o.fit, "print the scale table that puts the needle on every mark, as source lines");
         },
         .run = calibrate,
     },
