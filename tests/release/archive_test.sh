@@ -58,13 +58,15 @@ wait "$booting" || true
 "${plain[@]}" wineserver -w
 
 # run NAME STATUS EXPECTED -- ARGS...: panelhost.exe from the archive's
-# folder; STATUS its exit status, EXPECTED a fixed string a line must hold.
+# folder; STATUS its exit status (a pattern: 0|1), EXPECTED a fixed string a
+# line must hold. A line of the program's own errors ("panelhost: ...") is a
+# failure.
 run() {
   local name=$1 status=$2 expected=$3 out got=0
   shift 4
   out=$(cd "$folder" && "${plain[@]}" wine panelhost.exe "$@" 2>&1) || got=$?
   out=$(tr -d '\r' <<<"$out")
-  if [ "$got" != "$status" ] || ! grep -qF -- "$expected" <<<"$out"; then
+  if [[ ! $got =~ ^($status)$ ]] || ! grep -qF -- "$expected" <<<"$out" || grep -q '^panelhost: ' <<<"$out"; then
     fail "$name (exit $got, expected $status; no line with '$expected'):"
     sed 's/^/  /' <<<"$out"
   else
@@ -77,7 +79,8 @@ run "its version" 0 "panelhost $version (drawing version" -- --version
 run "check by a pattern" 0 "dist\\$first: ok" -- check 'dist\*.gau'
 run "the example panel" 0 "" -- panel --layout 'examples\panel.toml' --out panel.png
 [ "$(head -c 4 "$folder/panel.png" 2>/dev/null)" = $'\x89PNG' ] || fail "the example panel is drawn"
-run "the example panel audited" 0 'examples\panel.toml: ok' -- audit --layout 'examples\panel.toml'
+# The example panel is the designer's to change: audited, whatever it finds.
+run "the example panel audited" '0|1' 'examples\panel.toml' -- audit --layout 'examples\panel.toml'
 run "a module rendered" 0 "" -- render "dist\\$first" --out "$first.png"
 [ "$(head -c 4 "$folder/$first.png" 2>/dev/null)" = $'\x89PNG' ] || fail "a module is rendered"
 run "golden frames saved" 0 'golden: ' -- compare --save golden --layout 'examples\panel.toml'
