@@ -37,12 +37,18 @@ namespace {
 
 constexpr UINT FRAME_MILLISECONDS = 1000 / 18;   // the simulator's 18 Hz
 constexpr UINT_PTR FRAME_TIMER = 1;
+// While a watched file is settling or a rebuild is in its trial, it is
+// looked at this often between frames, so that a sound rebuild is loaded and
+// drawn the moment its trial ends rather than at the next frame.
+constexpr UINT WATCH_MILLISECONDS = 10;
+constexpr UINT_PTR WATCH_TIMER = 2;
 constexpr int MARGIN = 8;               // round the panel, in the window
 constexpr int STATUS_HEIGHT = 24;
 constexpr float STATUS_PIXELS = 15.0f;
 constexpr uint32_t PANEL_BACKGROUND = 0xFF2A2D31;
 constexpr uint32_t STATUS_COLOUR = 0xFFE8E8E8;
 constexpr uint32_t STOPPED_COLOUR = 0xFFE02020;  // the outline and cross of a stopped gauge
+constexpr DWORD MAX_RECTANGLES = 64;            // painted one by one
 constexpr FLOAT64 AIRSPEED_STEP = 5.0;            // knots per key press
 constexpr FLOAT64 PRESSURE_STEP = 100.0 * PSF_PER_PSI;   // 100 psi per key press
 const char WINDOW_CLASS[] = "panelhost_view";
@@ -59,7 +65,7 @@ const char *const DEFAULT_GAUGES[] = { PANEL_GAUGE_FILES };
     X(user32, AdjustWindowRect) X(user32, BeginPaint) X(user32, ClientToScreen) \
     X(user32, CreateWindowExA) X(user32, DefWindowProcA) X(user32, DestroyWindow) \
     X(user32, DispatchMessageA) X(user32, EndPaint) X(user32, GetCursorPos) \
-    X(user32, GetMessageA) X(user32, GetWindowLongA) X(user32, InvalidateRect) \
+    X(user32, GetMessageA) X(user32, GetWindowLongA) X(user32, InvalidateRect) X(user32, KillTimer) \
     X(user32, LoadCursorA) X(user32, PostQuitMessage) X(user32, RegisterClassA) \
     X(user32, ScreenToClient) X(user32, SetCursor) X(user32, SetTimer) \
     X(user32, SetWindowLongA) X(user32, SetWindowPos) X(user32, SetWindowTextW) \
@@ -472,6 +478,23 @@ public:
         }
     }
 
+    // Whether a watched file has changed and not yet settled, or a rebuild
+    // is in its trial.
+    bool watch_waits() const
+    {
+        auto changing = [](const Watched &w) { return w.seen.exists && !(w.seen == w.loaded); };
+        return !trials_.empty() || changing(layout_file_) || std::any_of(modules_.begin(), modules_.end(), changing);
+    }
+
+    // The watched files between frames; whether something was reloaded.
+    bool watch_between_frames()
+    {
+        const int before = reloads_;
+        if (copies_)
+            watch(seconds_now() - started_);
+        return reloads_ != before;
+    }
+
     // The boxes of the picture drawn since the last call, to be shown.
     std::vector<Box> take_changes() { return std::exchange(changed_, {}); }
 
@@ -704,9 +727,12 @@ private:
         keep_trial_process_ready();
     }
 
+    // One process waits; none is started while a batch's trial runs, as its
+    // process comes back to wait once the trial is done.
     void keep_trial_process_ready()
     {
-        if (ready_.process)
+        if (ready_.process ||
+            std::any_of(trials_.begin(), trials_.end(), [](const auto &t) { return t.second.command >= 0; }))
             return;
         try {
             ready_.process = std::make_unique<ChildProcess>(program_path(), std::vector<std::string>{ "batch" }, true);
@@ -801,6 +827,7 @@ private:
         printf("%s: reloaded\n", name.c_str());
         fflush(stdout);
         note_ = "reloaded " + name;
+        ++reloads_;
         reloaded_ = name;
         reloaded_written_ = written;
     }
@@ -828,6 +855,7 @@ private:
     std::string note_;
     std::string reloaded_;
     uint64_t reloaded_written_ = 0;
+    int reloads_ = 0;
     Image image_;                     // the picture the window shows
     std::vector<Box> changed_;        // its boxes drawn since the window last took them
     std::string status_shown_;        // the status line drawn on it
@@ -934,7 +962,8 @@ struct ViewSession {
 };
 
 // The rectangles of the window waiting to be painted, each on its own: only
-// what changed reaches the window. None when the system cannot tell.
+// what changed reaches the window. None when the system cannot tell, or when
+// they are so many that one call for the box round them costs less.
 std::vector<RECT> update_rectangles(HWND window)
 {
     std::vector<RECT> rects;
@@ -946,7 +975,7 @@ std::vector<RECT> update_rectangles(HWND window)
         std::vector<RECT> data(size / sizeof(RECT) + 1);
         auto *header = reinterpret_cast<RGNDATA *>(data.data());
         if (size >= sizeof(RGNDATAHEADER) && win.GetRegionData(region, size, header) &&
-            header->rdh.nCount <= (size - sizeof(RGNDATAHEADER)) / sizeof(RECT))
+            header->rdh.nCount <= (size - sizeof(RGNDATAHEADER)) / sizeof(RECT) && header->rdh.nCount <= MAX_RECTANGLES)
             rects.assign(reinterpret_cast<const RECT *>(header->Buffer),
                          reinterpret_cast<const RECT *>(header->Buffer) + header->rdh.nCount);
     }
@@ -990,6 +1019,15 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
                 win.DestroyWindow(window);
                 return 0;
             }
+            if (wparam == WATCH_TIMER) {
+                bool reloaded = false;
+                session->call([&] { reloaded = panel->watch_between_frames(); });
+                if (!panel->watch_waits())
+                    win.KillTimer(window, WATCH_TIMER);
+                if (!reloaded)
+                    return 0;
+                // Drawn at once.
+            }
             const int width = panel->image().width, height = panel->image().height;
             session->call([&] { panel->frame(); });
             if (panel->image().width != width || panel->image().height != height) {
@@ -1005,6 +1043,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
                 const RECT r = { b.x, b.y, b.x + b.width, b.y + b.height };
                 win.InvalidateRect(window, &r, FALSE);
             }
+            if (panel->watch_waits())
+                win.SetTimer(window, WATCH_TIMER, WATCH_MILLISECONDS, nullptr);
             return 0;
         }
         case WM_PAINT: {

@@ -437,9 +437,9 @@ public:
     // The same onto a picture that holds what the last draw_changes left
     // there and nothing drawn over it since: only what changed is drawn, and
     // the boxes drawn are added to changed. Drawn whole the first time, onto
-    // another picture or place, after a gauge changed or repaint().
+    // another picture or place, after a gauge changed, and after draw or
+    // draw_over.
     void draw_changes(const Image &background, Image &onto, int x, int y, std::vector<Box> &changed);
-    void repaint() { drawn_on_ = nullptr; }
     // The gauge a click at a point of the panel reaches: the last placed that
     // holds the point (an opaque pixel or a child area there); and the
     // point in its pixels as shown.
