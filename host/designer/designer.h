@@ -389,12 +389,31 @@ void keep_for_sheet(StateComparison &r, Image old_frame, Image new_frame, int to
 // one that draw something else) and sizes.
 GaugeComparison compare_modules(Module &old_module, Module &new_module, const CompareOptions &options);
 
+// States of one size whose differences are the same picture, to be shown
+// once: two states beyond the tolerance, their frames kept and of one size,
+// are alike when, wherever their old frames agree, their new frames agree
+// too, and at least half the pixels that differ in each differ alike (the
+// same old and new pixel at the same place) in the other. A face that
+// changed colour behind a needle standing elsewhere in each state is one
+// difference; a scale entry moved is another at each state it moves. Each
+// group lists its states (into SizeComparison::states) in order, the first
+// the one shown; a state whose frames were not kept is a group of its own.
+struct DifferenceGroup {
+    std::vector<size_t> states;
+};
+std::vector<DifferenceGroup> group_differences(const SizeComparison &s, int tolerance);
+bool beyond_tolerance(const StateComparison &s, int tolerance);
+// The old picture dimmed, each pixel that differs by even one level over it
+// in colour: yellow for one level to red for 255.
+Image difference_picture(const Image &old_picture, const Image &new_picture);
+
 // Prints the records' and every state's differences; returns how many states
 // differ beyond the tolerance.
 size_t print_comparison(const GaugeComparison &c, int tolerance, FILE *out);
-// For every state beyond the tolerance whose frames were kept: old, new and
-// their difference, each pixel that differs by even one level shown in
-// colour, labelled with the state; an empty picture when no state is beyond.
+// For every group of states beyond the tolerance whose frames were kept:
+// old, new and their difference, each pixel that differs by even one level
+// shown in colour, labelled with the first state and how many share it; an
+// empty picture when no state is beyond.
 Image difference_sheet(const std::vector<GaugeComparison> &comparisons, int tolerance, const Font &font);
 
 // ---------------------------------------------------------------- golden frames
