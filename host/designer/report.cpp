@@ -194,6 +194,12 @@ void gather_module(Report &r, size_t index, const std::vector<LayoutGauge> &plac
             try {
                 m.calibration = calibrate(module, {});
                 calibration_findings(*m.calibration, m.findings);
+                // Its needles as the report's copy of the model holds them,
+                // which outlives the module.
+                for (NeedleCalibration &n : m.calibration->needles)
+                    for (const ElementModel &e : m.model->elements)
+                        if (e.address == n.needle->address)
+                            n.needle = &e;
             } catch (const Error &e) {
                 m.calibration_note = e.what();
             }

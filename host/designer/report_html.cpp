@@ -213,9 +213,9 @@ void Page::bar()
         text(file_name(gauge_name(k)));
         add("</a></li>");
     }
-    add("</ul><span><button type=\"button\" data-step=\"-1\">Previous finding</button> "
-        "<button type=\"button\" data-step=\"1\">Next finding</button> "
-        "<span class=\"keys dim\">or the keys n and p</span></span></nav>\n");
+    add("</ul></nav>\n<div class=\"stepper\" role=\"navigation\" aria-label=\"Findings\"><button type=\"button\" "
+        "data-step=\"-1\">Previous finding</button><button type=\"button\" data-step=\"1\">Next finding</button>"
+        "<span class=\"keys dim\">or n and p</span></div>\n");
 }
 
 void Page::panel()
@@ -540,7 +540,8 @@ void Page::calibration(const ReportModule &m)
             add("</g>");
         }
     add("</svg></div><figcaption>Each mark read in blue, the needle's axis at it in green, or in red where it "
-        "misses by more than " + number(c.tolerance) + " degrees.</figcaption></figure>\n");
+        "misses by more than " + number(c.tolerance) + (c.tolerance == 1.0 ? " degree" : " degrees") +
+        ".</figcaption></figure>\n");
     for (const NeedleCalibration &n : c.needles) {
         std::vector<const MarkReading *> worst_first;
         for (const MarkReading &r : n.readings)

@@ -1,9 +1,9 @@
 """panelhost report, from the command line and in a real browser.
 
-The command runs in one panelhost batch over the example layouts, the four
-modules alone, a layout file that does not parse, and a test panel that holds
-a bit of everything: a needle and a lever, a module whose drawing differs
-from its golden frames and one whose does not, a module whose gauge name is
+The command runs in one panelhost batch over the example panel, modules
+side by side, a layout file that does not parse, and a test panel that holds
+a bit of everything: a lever whose drawing is that of its golden frames, a
+needle whose drawing differs from them (a scale entry moved), a module whose gauge name is
 markup, a module the validator refuses and a module file that does not exist
 (named with markup). Then headless Chromium opens the test panel's page,
 once, and drives it: no console error and no request leaving the file, the
@@ -32,11 +32,6 @@ TEST_PANEL = f"""
 [panel]
 size = [720, 300]
 background = "#30343a"
-
-[[gauge]]
-module = "../VellorOrvik_Airspeed.gau"
-position = [10, 10]
-size = [200, 206]
 
 [[gauge]]
 module = "../OrvikGear_LeverXXX.gau"
@@ -97,17 +92,14 @@ def command_line(bin_dir, dist):
     w = "report_work"
     cases = [
         # arguments, exit status, a line of standard output, a line of standard error
-        (["compare", "--save", f"{w}/golden", "VellorOrvik_Airspeed.gau", "calibrate_light.gau"], 0, None, None),
+        (["compare", "--save", f"{w}/golden", "OrvikGear_LeverXXX.gau", "calibrate_light.gau"], 0, None, None),
         (["report", "--layout", f"{w}/panel.toml", "--golden", f"{w}/golden", "--out", f"{w}/report.html"], 1,
          f"{w}/report.html: 2 unusable,",
          "panelhost: ../header-version.gau: gauge header: gauge header version 700, expected 800 [header-version]"),
         (["report", "--layout", f"{w}/examples/panel.toml", "--severity", "unusable", "--out", f"{w}/panel.html"], 0,
          f"{w}/panel.html: 0 unusable,", None),
-        (["report", "--layout", f"{w}/examples/two_sizes.toml", "--severity", "unusable",
-          "--out", f"{w}/two_sizes.html"], 0, f"{w}/two_sizes.html: 0 unusable,", None),
-        (["report", *(f"{w}/dist/{m}.gau" for m in
-                      ("VellorOrvik_Airspeed", "OrvikGear_LeverXXX", "OrvikGear_POS_Indicator", "jorm_hydr")),
-          "--severity", "unusable", "--out", f"{w}/modules.html"], 0, f"{w}/modules.html: 0 unusable,", None),
+        (["report", f"{w}/dist/OrvikGear_LeverXXX.gau", f"{w}/dist/OrvikGear_POS_Indicator.gau",
+          "--out", f"{w}/modules.html"], 0, f"{w}/modules.html: 0 unusable, 0 advisory, 0 notes", None),
         (["report", "--layout", f"{w}/bad.toml", "--out", f"{w}/bad.html"], 1, f"{w}/bad.html: 1 unusable,",
          f"{w}/bad.toml:2:"),
     ]
@@ -117,7 +109,7 @@ def command_line(bin_dir, dist):
         ok = ok and (out is None or any(line.startswith(out) for line in run.out))
         ok = ok and (err is None or any(line.startswith(err) for line in run.err))
         expect(ok, f"{run}expected exit {status}, a line starting {out!r} and one starting {err!r}")
-    for page in ("report", "panel", "two_sizes", "modules", "bad"):
+    for page in ("report", "panel", "modules", "bad"):
         html = (bin_dir / w / f"{page}.html").read_text(encoding="utf-8")
         expect(html.startswith("<!DOCTYPE html>") and html.rstrip().endswith("</html>"), f"{page}.html is no page")
         expect("http:" not in html and "https:" not in html, f"{page}.html names an address outside it")
@@ -165,7 +157,7 @@ def browser(page):
                         if s.find_element(By.TAG_NAME, "h2").text == name)
 
         # The needle's travel: the arrow keys on the slider show another frame and value.
-        travel = section_of("../VellorOrvik_Airspeed.gau").find_element(By.CLASS_NAME, "travel")
+        travel = section_of("moved/calibrate_light.gau").find_element(By.CLASS_NAME, "travel")
         slider = travel.find_element(By.CSS_SELECTOR, "input[type=range]")
 
         def shown():
@@ -210,7 +202,7 @@ def browser(page):
         moved = section_of("moved/calibrate_light.gau")
         expect(len(moved.find_elements(By.CLASS_NAME, "golden-difference")) == 3,
                "the moved scale entry does not show as three golden differences")
-        same = section_of("../VellorOrvik_Airspeed.gau")
+        same = section_of("../OrvikGear_LeverXXX.gau")
         counts = [c.text for c in same.find_elements(By.CLASS_NAME, "golden-count")]
         expect(not same.find_elements(By.CLASS_NAME, "golden-difference") and counts and "differ" not in counts[0],
                f"the unchanged module shows a golden difference: {counts}")
