@@ -9,7 +9,7 @@
 #   gives CALIBRATE, the degrees its needles must read true to on its printed
 #   marks: the tests run `panelhost calibrate` on it, with the folder's
 #   marks.toml when there is one (the global property GAUGE_CALIBRATIONS holds
-#   "<module>|<degrees>|<marks file or nothing>" a gauge).
+#   "<module>|<degrees>|<marks file or nothing>|<folder>" a gauge).
 #
 # add_gauge(NAME <module name> VARIANT forwarding|host_default SOURCES ... [NO_DIST] [OWN_LINKAGE])
 #   A module made for the tests, named and placed on its frame variant here;
@@ -104,7 +104,7 @@ function(add_gauge)
     set_target_properties(gauge_${folder} PROPERTIES GAUGE_MODULE ${G_NAME})
     if(G_CALIBRATE)
       file(GLOB marks CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/marks.toml)
-      set_property(GLOBAL APPEND PROPERTY GAUGE_CALIBRATIONS "${G_NAME}|${G_CALIBRATE}|${marks}")
+      set_property(GLOBAL APPEND PROPERTY GAUGE_CALIBRATIONS "${G_NAME}|${G_CALIBRATE}|${marks}|${folder}")
     endif()
   endif()
   set(frame ${CMAKE_SOURCE_DIR}/frame/module.cpp ${CMAKE_SOURCE_DIR}/frame/${G_VARIANT}.cpp)

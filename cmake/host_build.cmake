@@ -29,10 +29,3 @@ function(wide_main target)
     target_link_options(${target} PRIVATE -municode)
   endif()
 endfunction()
-
-# The header-only libraries the host is built with, and the label font, where
-# Debian installs them; elsewhere, point these at their folders.
-set(PANELHOST_STB_DIR /usr/include/stb CACHE PATH "stb's headers (stb_image_write.h, stb_truetype.h)")
-set(PANELHOST_CLI11_DIR /usr/include/CLI CACHE PATH "CLI11's headers (CLI.hpp)")
-set(PANELHOST_TOMLPP_DIR /usr/include/toml++ CACHE PATH "toml++'s headers (toml.h)")
-set(PANELHOST_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "the folder of DejaVuSans.ttf, the label font")

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# How long panelhost audit takes, for the README's figures: the example panel
-# examples/two_sizes.toml, and a panel of 200 gauges (the four modules of
-# dist/ over and over, 20 across and 10 down, each in a cell of 100 x 100
-# pixels at a size that fits it). Under Wine a program's start costs a second
-# or more here, and varies on a shared machine, so five audits run in one
-# process (panelhost batch) and the start is measured apart; each figure is
-# the best of three.
+# How long panelhost audit takes, for the figures in docs/audit.md: the
+# example panel examples/two_sizes.toml, and a panel of 200 gauges (the four
+# modules of dist/ over and over, 20 across and 10 down, each in a cell of
+# 100 x 100 pixels at a size that fits it). Under Wine a program's start
+# costs a second or more here, and varies on a shared machine, so five audits
+# run in one process (panelhost batch) and the start is measured apart; each
+# figure is the best of three.
 # Usage: scripts/measure_audit.sh   (after ./build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""How the watching window (panelhost view --watch) takes rebuilds, for the
-README: the time from a module file settling to its new picture on the screen
-(a sound rebuild) or to its refusal (a rebuild whose module_init hangs), and
-the window process's memory after swaps alternating sound and faulting builds.
+"""How the watching window (panelhost view --watch) takes rebuilds, for
+docs/layouts.md: the time from a module file settling to its new picture on
+the screen (a sound rebuild) or to its refusal (a rebuild whose module_init
+hangs), and the window process's memory after swaps alternating sound and
+faulting builds.
 Runs the window under a virtual X display, as tests/designer/watch_test.sh
 does, on the fixtures and fault gauges of a test build.
 

@@ -29,6 +29,29 @@ if [ ${#missing[@]} -gt 0 ]; then
   need_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# GoogleTest for the 32-bit Windows test programs, built once from Debian's
+# sources of it (the googletest package) and installed where the cross
+# toolchain finds CMake packages (cmake/mingw-i686.cmake). -O1, as the test
+# programs are built: they wait on the programs they start, and GoogleTest's
+# one large source takes half the time it takes at -O3. A lock keeps two
+# set-ups on one machine from building it at once.
+gtest_prefix=/usr/local/i686-w64-mingw32
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  (
+    flock 9
+    if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+      echo "setup: building GoogleTest for the Windows test programs into $gtest_prefix"
+      work=$(mktemp -d)
+      cmake -S /usr/src/googletest -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -msse2 -mfpmath=sse -DNDEBUG" \
+        -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
+      cmake --build "$work" >/dev/null
+      need_root cmake --install "$work" >/dev/null
+      rm -rf "$work"
+    fi
+  ) 9>"${TMPDIR:-/tmp}/panelhost-setup-gtest.lock"
+fi
+
 # The Debian archive this machine installs from, as its own package sources
 # name it (one-line .list files and deb822 .sources files alike): the URI and
 # keyring of the first enabled entry that serves the machine's release with

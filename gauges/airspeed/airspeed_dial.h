@@ -17,8 +17,8 @@
 #define AIRSPEED_LANGUAGE 0x09    // English,
 #define AIRSPEED_SUBLANGUAGE 0x06 // Ireland
 // Its bitmaps (see gauge_geometry.h): the face, and the needle drawn pointing right.
-#define AIRSPEED_BITMAPS(BITMAP)                                                          \
-    BITMAP(FACE, 0x100, "airspeed_face.bmp", 413, 426, 24)                                \
+#define AIRSPEED_BITMAPS(BITMAP)                                                                                       \
+    BITMAP(FACE, 0x100, "airspeed_face.bmp", 413, 426, 24)                                                             \
     BITMAP(NEEDLE, 0x1100, "airspeed_needle.bmp", 149, 25, 24)
 
 #include "gauge_geometry.h"
@@ -157,6 +157,21 @@ constexpr const Tick &tick(int knots)
             return t;
     return TICKS[0];
 }
+
+// The scale table's own notes agree with it: each entry's bearing is its
+// point's, and its tick is its value's (or 0, the arc's start). A change to
+// one that leaves the other behind does not build.
+constexpr bool scale_notes_agree()
+{
+    for (const ScalePoint &s : SCALE)
+        if (!gauge::on_bearing(PIVOT, s.point, s.bearing, 0.1) ||
+            (s.tick != 0 && (tick(s.tick).knots != s.tick || s.tick != s.value)))
+            return false;
+    return true;
+}
+static_assert(scale_notes_agree(),
+              "an entry of SCALE has a bearing that is not its point's (within 0.1 degrees), or "
+              "a tick that is not its value's");
 
 // Numerals stand inside their ticks on the tick's bearing, their ink
 // NUMERAL_HEIGHT tall and centred as far out as NUMERAL_RADIUS_MAX, keeping

@@ -19,8 +19,8 @@
 #define HYD_PRESS_SUBLANGUAGE 0x01 // United States
 // Its bitmaps (see gauge_geometry.h): the face, and the needle drawn pointing
 // right, in 8 bits on the colour cube (below).
-#define HYD_PRESS_BITMAPS(BITMAP)                                                         \
-    BITMAP(FACE, 0x100, "hyd_press_face.bmp", 200, 200, 24)                               \
+#define HYD_PRESS_BITMAPS(BITMAP)                                                                                      \
+    BITMAP(FACE, 0x100, "hyd_press_face.bmp", 200, 200, 24)                                                            \
     BITMAP(NEEDLE, 0x1100, "hyd_press_needle.bmp", 120, 20, 8)
 
 #include "gauge_geometry.h"
@@ -72,6 +72,19 @@ constexpr ScalePoint SCALE[LONG_TICKS] = {
     { { 158, 135 }, 0.0 }, { { 126, 163 }, 0.5 }, { { 82, 166 }, 1.0 }, { { 46, 144 }, 1.5 }, { { 30, 100 }, 2.0 },
     { { 46, 54 }, 2.5 },   { { 91, 30 }, 3.0 },   { { 140, 42 }, 3.5 }, { { 167, 87 }, 4.0 },
 };
+// Each entry's value and point follow its tick: checked here, so that a tick
+// moved without its entry, or the other way round, does not build.
+constexpr bool entries_on_ticks()
+{
+    for (int i = 0; i < LONG_TICKS; ++i)
+        if (SCALE[i].value != i * LONG_TICK_STEP ||
+            !gauge::on_bearing(PIVOT, SCALE[i].point, LONG_TICK_BEARING[i], 0.5))
+            return false;
+    return true;
+}
+static_assert(entries_on_ticks(),
+              "an entry of SCALE is not at i * LONG_TICK_STEP, or its point stands more than half "
+              "a degree off LONG_TICK_BEARING[i]");
 // The printed range: the needle is held to it.
 constexpr double VALUE_MIN = SCALE[0].value;
 constexpr double VALUE_MAX = SCALE[LONG_TICKS - 1].value;

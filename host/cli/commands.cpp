@@ -452,10 +452,19 @@ int calibrate(const Options &o)
     c.tolerance = o.tolerance;
     Module module(o.gauge);
     const Calibration result = panelhost::calibrate(module, c);
-    print_calibration(result, stdout);
     if (!o.out.empty())
         write_png(calibration_sheet(result, Font::embedded()), o.out);
-    return result.within_tolerance() ? 0 : EXIT_FAULT;
+    if (!o.fit) {
+        print_calibration(result, stdout);
+        return result.within_tolerance() ? 0 : EXIT_FAULT;
+    }
+    // The fit fails only where even the fitted table leaves a mark off.
+    const ScaleFit fit = fit_scale(result);
+    print_fit(fit, stdout);
+    for (const NeedleFit &n : fit.needles)
+        if (!n.marks.empty() && fabs(n.marks[n.worst].residual) > c.tolerance)
+            return EXIT_FAULT;
+    return 0;
 }
 
 // The panel is laid out and updated exactly as panel draws it; a gauge off

@@ -49,6 +49,7 @@ struct Options {
     double seconds = 0.0;
     std::string marks;                // calibrate --marks
     double tolerance = 1.0;           // calibrate --tolerance, degrees
+    bool fit = false;                 // calibrate --fit
     std::string layout;               // --layout FILE.toml
     double scale = 1.0;               // --scale F, of the whole picture
     bool watch = false;

@@ -33,6 +33,37 @@ void add_scale(CLI::App &c, Options &o)
 int run(int argc, char **argv);
 int batch(const Options &o);
 
+// A Windows console hands "C:\gauges\*.gau" over as it is: programs expand
+// their file arguments themselves. The gauge modules of every command that
+// takes them; false, with one line, for a pattern that matches no file.
+bool expand_file_arguments(const std::string &command, Options &o)
+{
+    if (command == "cleanup")         // its argument is a folder to remove
+        return true;
+    std::vector<std::string> modules;
+    for (const std::string &typed : o.modules) {
+        const std::vector<std::string> files = panelhost::matching_files(typed);
+        if (files.empty()) {
+            fprintf(stderr, "panelhost: %s: no file matches\n", typed.c_str());
+            return false;
+        }
+        modules.insert(modules.end(), files.begin(), files.end());
+    }
+    o.modules = std::move(modules);
+    if (panelhost::has_wildcards(o.gauge)) {
+        const std::vector<std::string> files = panelhost::matching_files(o.gauge);
+        if (files.size() != 1) {
+            fprintf(stderr, "panelhost: %s: %s\n", o.gauge.c_str(),
+                    files.empty() ? "no file matches"
+                                  : ("matches " + std::to_string(files.size()) + " files; " + command + " takes one")
+                                        .c_str());
+            return false;
+        }
+        o.gauge = files.front();
+    }
+    return true;
+}
+
 struct Command {
     const char *name;
     const char *summary;
@@ -192,6 +223,7 @@ const Command COMMANDS[] = {
             c.add_option("--tolerance", o.tolerance, "largest error that reads true, in degrees")
                 ->check(CLI::PositiveNumber);
             c.add_option("--out", o.out, "a sheet of the marks and the needle at each")->type_name("SHEET.png");
+            c.add_flag("--fit", o.fit, "print the scale table that puts the needle on every mark, as source lines");
         },
         .run = calibrate,
     },
@@ -268,6 +300,9 @@ int run(int argc, char **argv)
 {
     CLI::App app("panelhost: loads gauge modules as the simulator's panel system would", "panelhost");
     app.require_subcommand(1);
+    // The drawing version is what golden frames record of the host that drew them.
+    app.set_version_flag("--version", "panelhost " PANELHOST_VERSION " (drawing version " +
+                                          std::to_string(panelhost::DRAWING_VERSION) + ")");
     // An absolute Unix path under Wine starts with '/': an argument, never an option.
     app.allow_windows_style_options(false);
     Options options;
@@ -277,6 +312,8 @@ int run(int argc, char **argv)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
+        return app.exit(e);
     } catch (const CLI::ParseError &e) {
         fprintf(stderr, "panelhost: %s\n", e.what());
         CLI::App *failed = app.get_subcommands().empty() ? &app : app.get_subcommands().front();
@@ -284,6 +321,8 @@ int run(int argc, char **argv)
         return EXIT_USAGE;
     }
     CLI::App *chosen = app.get_subcommands().front();
+    if (!expand_file_arguments(chosen->get_name(), options))
+        return EXIT_FAULT;
     // A module call that does not return ends the program with one line: on
     // standard error, or, in a checking process, as one more finding.
     if (options.in_process)
@@ -357,9 +396,9 @@ int batch(const Options &o)
 int wmain(int argc, wchar_t **wargv)
 {
     // No system dialog box for a broken module or a crash, and the UTF-8 the
-    // program writes shown as such on a console.
+    // program writes shown as such on a console of any code page.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    SetConsoleOutputCP(CP_UTF8);
+    panelhost::console_start();
     // Kept as UTF-8 inside.
     std::vector<std::string> args;
     for (int k = 0; k < argc; ++k)
@@ -369,8 +408,7 @@ int wmain(int argc, wchar_t **wargv)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     const int status = run(int(args.size()), argv.data());
-    fflush(stdout);
-    fflush(stderr);
+    panelhost::console_finish(5000);
     // A module that faulted, or that a thread was left inside, must not run
     // its entry point once more as the process ends: the report is written,
     // end here.

@@ -179,9 +179,24 @@ uint32_t over(uint32_t top, uint32_t under)
 // its neighbours (or lighter than both) is a fringe, its contrast the smaller
 // of the two differences; W is the ring width, 1 or 2 pixels, that gives the
 // larger. The worst place of a gauge is its edge pixel of most contrast.
+// These are the widths at a gauge's own size; shown larger, a ring of its
+// bitmap grows with it, and so does every width measured (at twice the size
+// the ring is 1 to 4 pixels, the bands beside it 4).
 constexpr int RADIUS = 3;
 constexpr int RING_WIDTH_MAX = 2;
-constexpr int DEPTH_MAX = RING_WIDTH_MAX + 2;
+constexpr int BAND = 2;               // of the gauge within and of the panel beside
+
+struct Widths {
+    int radius, ring_max, band, depth_max;
+    explicit Widths(double scale)
+    {
+        const double k = std::max(1.0, scale);
+        radius = int(std::ceil(RADIUS * k - 1e-9));
+        ring_max = int(std::ceil(RING_WIDTH_MAX * k - 1e-9));
+        band = int(std::ceil(BAND * k - 1e-9));
+        depth_max = ring_max + band;
+    }
+};
 
 struct Fringe {
     double contrast = 0.0;            // L*; 0 where no ring stands out from both sides
@@ -192,14 +207,15 @@ struct Fringe {
     size_t beyond = 0, edge = 0;      // edge pixels of the threshold's contrast or more, and all of them
 };
 
-// Chessboard distance, up to DEPTH_MAX, of every pixel of a kind from the
+// Chessboard distance, up to depth_max, of every pixel of a kind from the
 // nearest present pixel not of it, in a grid with a border of one pixel that
 // is not present; two passes, each taking the least of the neighbours seen.
-std::vector<uint8_t> depths(const std::vector<uint8_t> &kind, const std::vector<uint8_t> &present, int stride)
+std::vector<uint8_t> depths(const std::vector<uint8_t> &kind, const std::vector<uint8_t> &present, int stride,
+                            int depth_max)
 {
     std::vector<uint8_t> d(kind.size());
     for (size_t i = 0; i < d.size(); ++i)
-        d[i] = present[i] && !kind[i] ? 0 : DEPTH_MAX + 1;
+        d[i] = present[i] && !kind[i] ? 0 : uint8_t(depth_max + 1);
     const ptrdiff_t s = stride;
     const ptrdiff_t before[4] = { -s - 1, -s, -s + 1, -1 };
     const ptrdiff_t n = ptrdiff_t(d.size());
@@ -212,7 +228,7 @@ std::vector<uint8_t> depths(const std::vector<uint8_t> &kind, const std::vector<
     return d;
 }
 
-Fringe fringe_of(const Image &gauge, const Image &background, Point place)
+Fringe fringe_of(const Image &gauge, const Image &background, Point place, const Widths &wide)
 {
     // The gauge's pixels in a grid one pixel larger all round.
     const int w = gauge.width + 2, h = gauge.height + 2;
@@ -242,7 +258,9 @@ Fringe fringe_of(const Image &gauge, const Image &background, Point place)
     Fringe worst;
     if (!any_surround)
         return worst;
-    const std::vector<uint8_t> in = depths(picture, present, w), out = depths(surround, present, w);
+    const std::vector<uint8_t> in = depths(picture, present, w, wide.depth_max),
+                               out = depths(surround, present, w, wide.depth_max);
+    std::vector<int64_t> sum(size_t(wide.depth_max) + 1), count(size_t(wide.depth_max) + 1);
 
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) {
@@ -250,22 +268,25 @@ Fringe fringe_of(const Image &gauge, const Image &background, Point place)
             if (!picture[i] || in[i] != 1)
                 continue;
             ++worst.edge;
-            // Lightness summed by depth into the picture (1 to DEPTH_MAX), and
-            // over the surround's first two rows (0).
-            int64_t sum[DEPTH_MAX + 1] = {}, count[DEPTH_MAX + 1] = {};
-            for (int y1 = std::max(1, y - RADIUS); y1 <= std::min(h - 2, y + RADIUS); ++y1)
-                for (int x1 = std::max(1, x - RADIUS); x1 <= std::min(w - 2, x + RADIUS); ++x1) {
+            // Lightness summed by depth into the picture (1 to depth_max), and
+            // over the surround's first rows (0).
+            std::fill(sum.begin(), sum.end(), 0);
+            std::fill(count.begin(), count.end(), 0);
+            for (int y1 = std::max(1, y - wide.radius); y1 <= std::min(h - 2, y + wide.radius); ++y1)
+                for (int x1 = std::max(1, x - wide.radius); x1 <= std::min(w - 2, x + wide.radius); ++x1) {
                     const size_t j = size_t(y1) * size_t(w) + size_t(x1);
-                    const int band = picture[j] ? in[j] : surround[j] && out[j] <= 2 ? 0 : DEPTH_MAX + 1;
-                    if (band <= DEPTH_MAX) {
+                    const int band = picture[j]                             ? in[j]
+                                     : surround[j] && out[j] <= wide.band ? 0
+                                                                          : wide.depth_max + 1;
+                    if (band <= wide.depth_max) {
                         sum[band] += seen[j];
                         count[band] += 1;
                     }
                 }
             Fringe here;
-            for (int width = 1; width <= RING_WIDTH_MAX; ++width) {
+            for (int width = 1; width <= wide.ring_max; ++width) {
                 int64_t ring[2] = {}, within[2] = {};
-                for (int d = 1; d <= width + 2; ++d) {
+                for (int d = 1; d <= width + wide.band; ++d) {
                     int64_t *into = d <= width ? ring : within;
                     into[0] += sum[d];
                     into[1] += count[d];
@@ -294,26 +315,23 @@ Fringe fringe_of(const Image &gauge, const Image &background, Point place)
     return worst;
 }
 
-std::string one_decimal(double v)
-{
-    char buf[32];
-    snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
-}
 
 void audit_fringes(Panel &panel, const Image &background, const Naming &named, PanelAudit &audit)
 {
     for (size_t k = 0; k < panel.size(); ++k) {
-        const Fringe f = fringe_of(panel.gauge(k).draw(), background, panel.place(k));
+        Gauge &g = panel.gauge(k);
+        const Image &own = g.model().background();
+        const double scale = std::max(double(g.width()) / own.width, double(g.height()) / own.height);
+        const Fringe f = fringe_of(g.draw(), background, panel.place(k), Widths(scale));
         if (f.contrast < FRINGE_LIGHTNESS)
             continue;
         const std::string what = std::string(f.dark ? "a dark" : "a light") +
-                                 " fringe round its transparent surround, contrast " + one_decimal(f.contrast) +
-                                 " L* (limit " + one_decimal(FRINGE_LIGHTNESS) + "), worst at " + std::to_string(f.at.x) +
+                                 " fringe round its transparent surround, contrast " + fixed(f.contrast, 1) +
+                                 " L* (limit " + fixed(FRINGE_LIGHTNESS, 1) + "), worst at " + std::to_string(f.at.x) +
                                  ", " + std::to_string(f.at.y) + ": a ring " + std::to_string(f.width) +
-                                 (f.width == 1 ? " pixel" : " pixels") + " wide, " + one_decimal(f.from_within) + " " +
+                                 (f.width == 1 ? " pixel" : " pixels") + " wide, " + fixed(f.from_within, 1) + " " +
                                  (f.dark ? "darker" : "lighter") + " than the gauge within and " +
-                                 one_decimal(f.from_panel) + " than the panel beside it; " + std::to_string(f.beyond) +
+                                 fixed(f.from_panel, 1) + " than the panel beside it; " + std::to_string(f.beyond) +
                                  " of its " + std::to_string(f.edge) + " edge pixels beyond";
         constexpr int MARK = 6;       // the sheet marks the worst place with a box this far round it
         audit.findings.push_back({ k, named.lines[k], { &rule("panel-fringe"), named.names[k], what },

@@ -12,15 +12,6 @@ namespace panelhost {
 
 namespace {
 
-std::string number(double v)
-{
-    if (v != v)
-        return "NaN";
-    char buf[32];
-    snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-}
-
 std::string setting(MODULE_VAR_TOKEN token, double value) { return Simulator::name_of(token) + " = " + number(value); }
 
 const char *action_name(MouseAction a)

@@ -54,6 +54,14 @@ private:
 // The lines of a text, carriage returns and empty lines dropped.
 std::vector<std::string> lines_of(const std::string &text);
 
+// ---------------------------------------------------------------- numbers as the tools print them
+
+// Up to six significant figures, "NaN" for a value that is not a number; and
+// a fixed number of places, with its sign when asked. Neither prints a minus
+// for a value that rounds to zero.
+std::string number(double v);
+std::string fixed(double v, int places, bool sign = false);
+
 // ---------------------------------------------------------------- check
 
 // Everything wrong with one module file. A module that cannot be loaded at all
@@ -499,6 +507,7 @@ struct NeedleCalibration {
     std::vector<std::string> faults;  // the needle turns back, or does not rest on an end mark
 };
 
+// Its needles point into the module's records: the module outlives it and its fit.
 struct Calibration {
     std::string path;
     Image face;                       // the gauge's face drawn alone
@@ -506,6 +515,52 @@ struct Calibration {
     double tolerance = 1.0;
     bool within_tolerance() const;
 };
+
+// ---------------------------------------------------------------- fitting the scale table
+
+// A scale table that puts a needle on its marks, from a calibration: each
+// mark's error as measured, less what the table itself made of it, is what
+// the needle adds wherever it is told to point (its bitmap's pivot, the
+// drawing); each entry's point is then the pixel near the needle's tip whose
+// bearing, with that added, falls on the mark. Marks between two entries that
+// the host's even turning would miss by more than FIT_WITHIN get entries of
+// their own; an entry whose value has no mark is kept as it stands, and one
+// whose needle already stands within FIT_KEEP of its mark keeps its point.
+constexpr double FIT_WITHIN = 0.2;    // degrees
+constexpr double FIT_KEEP = 0.1;
+
+struct FittedEntry {
+    Point point;
+    double value = 0.0;
+    double bearing = 0.0;             // of the point from the pivot
+    bool on_mark = false;             // false: the table's entry at a value no mark has, kept
+    bool kept = false;                // the table's own point, already on its mark
+};
+// One mark against the fitted table.
+struct FittedMark {
+    double value = 0.0;
+    double printed = 0.0;             // bearing of the mark
+    double error_now = 0.0;           // the needle's error with the table as it stands (the reading's)
+    double residual = 0.0;            // the needle's error the fitted table leaves, + clockwise
+    bool has_entry = false;
+};
+struct NeedleFit {
+    const ElementModel *needle = nullptr;
+    std::vector<FittedEntry> entries; // in value order: the table to paste
+    std::vector<FittedMark> marks;    // in value order
+    size_t worst = 0;                 // index into marks
+    std::string advice;               // what the designer does with it
+};
+struct ScaleFit {
+    std::string path;
+    std::vector<NeedleFit> needles;
+};
+
+// The fitted table of every needle of a calibration (not of its sheet).
+ScaleFit fit_scale(const Calibration &c);
+// Per needle, the table as source lines of a gauge's description, ready to
+// paste over its entries, then each mark's error now and after.
+void print_fit(const ScaleFit &f, FILE *out);
 
 // Draws every needle of the module at the value of every printed mark and
 // measures it. Throws Error with one line naming the file and the fault for

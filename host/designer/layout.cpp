@@ -341,9 +341,32 @@ LayoutPanel place_layout(const PanelLayout &layout, Simulator &sim, double scale
         out.background = Image(panel.width, panel.height, layout.colour);
     } else {
         const Image own = read_background(layout);
-        out.background = own.width == panel.width && own.height == panel.height
-                             ? own
-                             : resample(own, panel.width, panel.height, false);
+        // A picture of another shape than the panel's (one drawn before the
+        // panel grew, say) is not stretched: it is scaled evenly until it
+        // meets the panel's far side or bottom, at its top left, and the
+        // rest of the panel has the panel's colour.
+        const double k = std::min(double(layout.size.width) / own.width, double(layout.size.height) / own.height);
+        const bool shaped = own.width * k > layout.size.width - 1.0 && own.height * k > layout.size.height - 1.0;
+        if (own.width == panel.width && own.height == panel.height) {
+            out.background = own;
+        } else if (shaped) {
+            out.background = resample(own, panel.width, panel.height, false);
+        } else {
+            out.background = Image(panel.width, panel.height, layout.colour);
+            const Image part = resample(own, std::max(1, scaled(int(own.width * k + 0.5), scale)),
+                                        std::max(1, scaled(int(own.height * k + 0.5), scale)), false);
+            composite(out.background, part, 0, 0);
+            const std::string name = layout.background.substr(layout.background.find_last_of("/\\") + 1);
+            out.placement.push_back(
+                { 0, layout.background_line,
+                  { &rule("panel-background"), name,
+                    "the background picture is " + std::to_string(own.width) + "x" + std::to_string(own.height) +
+                        ", the panel " + std::to_string(layout.size.width) + "x" +
+                        std::to_string(layout.size.height) +
+                        ": another shape, so it is not stretched but shown at the top left, the rest in the "
+                        "panel's colour; draw it anew at the panel's size" },
+                  { 0, 0, panel.width, panel.height } });
+        }
     }
     out.panel = std::make_unique<Panel>(sim);
     Panel &p = *out.panel;

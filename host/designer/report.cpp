@@ -63,19 +63,7 @@ ReportFinding from_error(const Error &e, const std::string &record)
     return own("layout-gauge", "layout", record, text);
 }
 
-std::string degrees(double d)
-{
-    char buf[32];
-    snprintf(buf, sizeof buf, "%.2f", d);
-    return buf;
-}
-
-std::string number(double v)
-{
-    char buf[32];
-    snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-}
+std::string degrees(double d) { return fixed(d, 2); }
 
 // Each mark the needle misses beyond the tolerance, the worst first, and
 // each fault of its travel.

@@ -59,22 +59,6 @@ constexpr double DEGREE = 3.14159265358979323846 / 180.0;
 constexpr int SMALL_PICTURE = 160;
 constexpr int ZOOM_MAX = 4;
 
-std::string number(double v)
-{
-    if (v != v)
-        return "NaN";
-    char buf[32];
-    snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-}
-
-std::string fixed(double v, int places)
-{
-    char buf[48];
-    snprintf(buf, sizeof buf, "%.*f", places, v);
-    return buf;
-}
-
 std::string counted(size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
 std::string cursor_name(int32_t code)
@@ -419,7 +403,7 @@ void Page::travel(size_t k)
         const std::string variable = Simulator::name_of(e.token);
         const std::string id = "travel-" + std::to_string(k + 1) + "-" + hex(e.resource_id);
         if (!needle) {
-            add("<h3>Icon " + hex(e.resource_id) + ": every image</h3><div class=\"frames\">");
+            add("<div><h3>Icon " + hex(e.resource_id) + ": every image</h3><div class=\"frames\">");
             for (const ReportFrame *f : frames) {
                 add("<figure>");
                 image(f->picture, gauge_name(k) + ", " + f->state.label);
@@ -427,10 +411,10 @@ void Page::travel(size_t k)
                 text(f->state.label);
                 add("</figcaption></figure>");
             }
-            add("</div>\n");
+            add("</div></div>\n");
             continue;
         }
-        add("<h3 id=\"" + id + "-title\">Needle " + hex(e.resource_id) + ": its travel</h3>\n<div class=\"travel\">"
+        add("<div class=\"travel\"><h3 id=\"" + id + "-title\">Needle " + hex(e.resource_id) + ": its travel</h3>\n"
             "<label for=\"" + id + "\">");
         text(variable);
         add(" across the needle's states</label><br><input type=\"range\" id=\"" + id + "\" min=\"0\" max=\"" +
@@ -556,8 +540,7 @@ void Page::calibration(const ReportModule &m)
             const bool off = fabs(r->error) > c.tolerance;
             add("<tr><td class=\"num\">" + number(r->value) + "</td><td>" + (r->long_mark ? "long" : "short") +
                 "</td><td class=\"num\">" + fixed(r->printed, 2) + "</td><td class=\"num\">" + fixed(r->needle, 2) +
-                "</td><td class=\"num\">" + (off ? "<strong>" : "") + (r->error >= 0 ? "+" : "") +
-                fixed(r->error, 2) + (off ? "</strong> beyond" : "") + "</td></tr>\n");
+                "</td><td class=\"num\">" + (off ? "<strong>" : "") + fixed(r->error, 2, true) + (off ? "</strong> beyond" : "") + "</td></tr>\n");
         }
         add("</tbody></table></div>\n");
         for (const std::string &rest : n.rests) {
@@ -658,8 +641,10 @@ void Page::gauge(size_t k)
     const bool first = std::find_if(r_.gauges.begin(), r_.gauges.end(),
                                     [&](const ReportGauge &o) { return o.module == g.module; }) == r_.gauges.begin() + k;
     if (fault.empty() && !g.frames.empty()) {
+        add("<div class=\"gauge-views\">");
         shown(k);
         travel(k);
+        add("</div>\n");
     }
     if (m.model && first)
         records(m);

@@ -17,13 +17,6 @@ constexpr float LABEL_PIXELS = 16.0f;
 constexpr int LABEL_HEIGHT = 22;      // the strip under each frame
 constexpr int CELL_GAP = 8;
 
-std::string value_text(FLOAT64 v)
-{
-    char buf[64];
-    snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-}
-
 } // namespace
 
 FLOAT64 sweep_value(const SweepOptions &o, int k)
@@ -59,7 +52,7 @@ std::vector<Image> labelled_frames(const std::vector<Image> &frames, const Sweep
         const Image &f = frames[k];
         Image cell(f.width, f.height + LABEL_HEIGHT, SHEET_BACKGROUND);
         composite(cell, f, 0, 0);
-        const std::string label = value_text(sweep_value(o, int(k)));
+        const std::string label = number(sweep_value(o, int(k)));
         font.draw(cell, label, (f.width - font.text_width(label, LABEL_PIXELS)) / 2, f.height + 2, LABEL_PIXELS,
                   LABEL_COLOUR);
         out.push_back(std::move(cell));

@@ -122,13 +122,17 @@ std::vector<TraceEntry> read_trace(const std::string &path, const Simulator &sim
     return trace;
 }
 
+// A module of the panel's list: in dist\ of the current folder (a clone of
+// the project), in dist\ beside the program (the release archive), or beside
+// the program (its build folder).
 std::string default_gauge(const char *name)
 {
-    const std::string in_dist = std::string("dist\\") + name;
-    if (GetFileAttributesW(wide(in_dist).c_str()) != INVALID_FILE_ATTRIBUTES)
-        return in_dist;
     std::string dir = program_path();
     dir.erase(dir.find_last_of("\\/") + 1);
+    for (const std::string &place : { std::string("dist\\"), dir + "dist\\" }) {
+        if (GetFileAttributesW(wide(place + name).c_str()) != INVALID_FILE_ATTRIBUTES)
+            return place + name;
+    }
     return dir + name;
 }
 

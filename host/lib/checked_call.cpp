@@ -161,8 +161,9 @@ void hang_line(char *line, size_t size, const CallFrame *f, const char *prefix)
     char line[1024];
     hang_line(line, sizeof line - 1, f, watch.prefix);
     strcat(line, "\n");
-    DWORD written = 0;
-    WriteFile(watch.out, line, DWORD(strlen(line)), &written, nullptr);
+    // What the program wrote before it, then the line.
+    console_finish(1000, true);
+    write_text(watch.out, line, strlen(line));
     TerminateProcess(GetCurrentProcess(), 1);
     for (;;)
         Sleep(INFINITE);

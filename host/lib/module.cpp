@@ -232,6 +232,8 @@ HMODULE load_library(const std::string &path)
         handle = LoadLibraryW((copy.empty() ? system_path(path) : wide(copy)).c_str());
         why = GetLastError();
     }
+    if (!handle && GetFileAttributesW(system_path(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+        throw Error("cannot be loaded as a module: no such file");
     if (!handle)
         throw Error("cannot be loaded as a module: " + system_message(why));
     return handle;

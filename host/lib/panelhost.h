@@ -47,6 +47,24 @@ FILE *open_file(const std::string &path, const char *mode);
 bool read_file(const std::string &path, std::string &out);
 // The program's own file.
 std::string program_path();
+// The files a file argument stands for, as a Windows program expands its
+// arguments itself: a name whose last part holds '*' or '?' stands for
+// every file of its folder whose name matches (letters of either case
+// alike), in order of name, each named as typed (its folder as written, then
+// the file's name); none when no file matches. Any other name stands for
+// itself.
+bool has_wildcards(const std::string &typed);
+std::vector<std::string> matching_files(const std::string &typed);
+
+// Output readable on a console in any code page: where standard output or
+// error is a console, the C runtime's text reaches it through the console's
+// wide function (console_start, once, first thing); console_finish shows
+// what is still on its way, waiting at most wait_ms, in_a_hurry when other
+// threads may hold the runtime's locks (the watchdog's last line).
+// write_text writes UTF-8 to a handle so, allocating nothing.
+void console_start();
+void console_finish(DWORD wait_ms, bool in_a_hurry = false);
+void write_text(HANDLE out, const char *utf8, size_t size);
 
 // A gauge's or a panel's size in pixels.
 struct Size {

@@ -8,6 +8,7 @@
 // ./panelhost wrapper runs the program in) the Windows path it stands for.
 #include "panelhost.h"
 
+#include <algorithm>
 
 namespace panelhost {
 
@@ -79,6 +80,84 @@ std::string program_path()
         }
         path.resize(path.size() * 2);
     }
+}
+
+namespace {
+
+size_t last_part(const std::string &typed)
+{
+    const size_t slash = typed.find_last_of("\\/");
+    if (slash != std::string::npos)
+        return slash + 1;
+    // "C:*.gau": the current folder of drive C.
+    return typed.size() >= 2 && typed[1] == ':' ? 2 : 0;
+}
+
+// Letters of either case alike, as the system's file names take them (and
+// from KERNEL32: the program loads no other system library to start).
+std::wstring folded(const std::wstring &text)
+{
+    if (text.empty())
+        return text;
+    std::wstring out(text.size(), L'\0');
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, text.data(), int(text.size()), out.data(), int(out.size()));
+    return out;
+}
+
+// '*' any run of characters, '?' any one; name and pattern folded alike.
+bool matches(const wchar_t *name, const wchar_t *pattern)
+{
+    const wchar_t *star = nullptr, *resume = nullptr;
+    while (*name) {
+        if (*pattern == L'*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == L'?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == L'*')
+        ++pattern;
+    return !*pattern;
+}
+
+} // namespace
+
+bool has_wildcards(const std::string &typed)
+{
+    return typed.find_first_of("*?", last_part(typed)) != std::string::npos;
+}
+
+std::vector<std::string> matching_files(const std::string &typed)
+{
+    if (!has_wildcards(typed))
+        return { typed };
+    const std::string folder = typed.substr(0, last_part(typed));
+    const std::wstring pattern = folded(wide(typed.substr(folder.size())));
+    std::vector<std::pair<std::wstring, std::string>> found;
+    WIN32_FIND_DATAW entry;
+    const HANDLE listing = FindFirstFileW(system_path(folder + "*").c_str(), &entry);
+    if (listing != INVALID_HANDLE_VALUE) {
+        do {
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            std::wstring name = folded(entry.cFileName);
+            if (matches(name.c_str(), pattern.c_str()))
+                found.emplace_back(std::move(name), folder + narrow(entry.cFileName));
+        } while (FindNextFileW(listing, &entry));
+        FindClose(listing);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> files;
+    for (auto &f : found)
+        files.push_back(std::move(f.second));
+    return files;
 }
 
 } // namespace panelhost

@@ -147,6 +147,9 @@ inline constexpr Rule RULES[] = {
       .checks = "every routine and callback the host calls returns within the watchdog's limit (10 s)" },
 
     // ------------------------------------------------------------ the panel as shown (panelhost audit)
+    { .id = "panel-background", .severity = Severity::advisory,
+      .checks = "a layout's background picture has the panel's shape, so that it is scaled to the panel, not "
+                "stretched" },
     { .id = "panel-off", .severity = Severity::unusable,
       .checks = "every gauge of a layout lies whole on the panel" },
     { .id = "panel-overlap", .severity = Severity::note,

@@ -74,6 +74,9 @@ TEST(Audit, EachRuleHasALayoutThatBreaksItAlone)
         const char *says;             // a finding line holds this
     };
     const Case cases[] = {
+        { "panel-background", 0, { "panel-background" },
+          "audit/panel-background.toml:5: panel-background.bmp: the background picture is 50x60, the panel 100x60: "
+          "another shape" },
         { "panel-off", 0, { "panel-off" },
           "audit/panel-off.toml:7: ../fixture_badge.gau: the gauge at 70, 6 size 48x48 reaches outside the panel "
           "100x60 [panel-off]" },

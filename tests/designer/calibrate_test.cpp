@@ -10,8 +10,10 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,14 +32,22 @@ Calibration calibrated(const std::string &module, const std::string &marks = "")
 }
 
 // The marks found on a dial, worked out once for the tests that each ask for
-// them: a calibration costs seconds under an emulator.
+// them: a calibration costs seconds under an emulator. The module stays
+// loaded, as the calibration points into its records.
 const Calibration &found_on(const std::string &module)
 {
-    static std::map<std::string, Calibration> found;
+    struct Found {
+        std::unique_ptr<panelhost::Module> module;
+        Calibration calibration;
+    };
+    static std::map<std::string, Found> found;
     auto it = found.find(module);
-    if (it == found.end())
-        it = found.emplace(module, calibrated(module)).first;
-    return it->second;
+    if (it == found.end()) {
+        auto m = std::make_unique<panelhost::Module>(module);
+        Calibration c = panelhost::calibrate(*m, panelhost::CalibrateOptions());
+        it = found.emplace(module, Found{ std::move(m), std::move(c) }).first;
+    }
+    return it->second.calibration;
 }
 
 const MarkReading *reading_at(const NeedleCalibration &n, double value)
@@ -123,6 +133,57 @@ TEST_P(Dial, FindsTheMarksAndMeasuresTheNeedleAtEach)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrate, Dial, testing::ValuesIn(DIALS));
+
+// The table fitted to the found marks puts the needle on every one of them:
+// an entry moved off its mark comes back onto it, marks the host's even
+// turning misses get entries of their own, a sound table keeps its points,
+// and an entry at a value no mark has (the airspeed dial's 0, on the arc's
+// start) stays as it is.
+struct FitCase {
+    const char *module;
+    std::vector<std::pair<double, double>> entries;   // value, bearing the fitted entry must have
+    size_t entries_at_least;
+    bool keeps_every_point;
+};
+const FitCase FITS[] = {
+    { "calibrate_light_moved.gau", { { 60, 27.0 }, { 0, 225.0 }, { 100, 135.0 } }, 6, false },
+    { "calibrate_light.gau", {}, 6, true },
+    { "calibrate_hyd_two_entry.gau", {}, 6, false },
+    { "VellorOrvik_Airspeed.gau", { { 0, 1.9 } }, 14, false },
+};
+
+class Fit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(Fit, PutsTheNeedleOnEveryMark)
+{
+    const FitCase &f = GetParam();
+    const Calibration &c = found_on(f.module);
+    const panelhost::ScaleFit fit = panelhost::fit_scale(c);
+    ASSERT_EQ(fit.needles.size(), 1u);
+    const panelhost::NeedleFit &n = fit.needles[0];
+    EXPECT_EQ(n.marks.size(), c.needles[0].readings.size());
+    for (const panelhost::FittedMark &m : n.marks)
+        EXPECT_LE(fabs(m.residual), panelhost::FIT_WITHIN) << "mark " << m.value;
+    EXPECT_GE(n.entries.size(), f.entries_at_least);
+    for (size_t k = 1; k < n.entries.size(); ++k)
+        EXPECT_GT(n.entries[k].value, n.entries[k - 1].value);
+    for (const auto &[value, bearing] : f.entries) {
+        auto at = std::find_if(n.entries.begin(), n.entries.end(),
+                               [&](const panelhost::FittedEntry &e) { return e.value == value; });
+        ASSERT_NE(at, n.entries.end()) << "no entry for " << value;
+        EXPECT_NEAR(remainder(at->bearing - bearing, 360.0), 0.0, ERROR_WITHIN) << "entry " << value;
+    }
+    if (f.keeps_every_point)
+        for (const panelhost::ScaleEntry &own : c.needles[0].needle->scale) {
+            auto at = std::find_if(n.entries.begin(), n.entries.end(),
+                                   [&](const panelhost::FittedEntry &e) { return e.value == own.value; });
+            ASSERT_NE(at, n.entries.end()) << "no entry for " << own.value;
+            EXPECT_EQ(at->point.x, own.point.x) << "entry " << own.value;
+            EXPECT_EQ(at->point.y, own.point.y) << "entry " << own.value;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrate, Fit, testing::ValuesIn(FITS));
 
 // A designer's own list of the marks gives the report that finding them does.
 struct FileCase {

@@ -260,15 +260,17 @@ Register::Register(const char *path, std::function<std::vector<uint8_t>()> make)
 Register::Register(const char *folder, const gauge::Bitmap &bitmap, std::function<std::vector<uint8_t>()> make)
 {
     std::string path = std::string(folder) + "/" + bitmap.file;
-    registry().push_back({ path, [path, bitmap, make = std::move(make)] {
-                              std::vector<uint8_t> bytes = make();
-                              // File header, then BITMAPINFOHEADER: width at 18, height at 22, bits at 28.
-                              if (bytes.size() < 30 || get32(bytes, 18) != uint32_t(bitmap.width) ||
-                                  get32(bytes, 22) != uint32_t(bitmap.height) ||
-                                  (get32(bytes, 28) & 0xFFFF) != uint32_t(bitmap.bits))
-                                  throw std::runtime_error(path + ": not the size and depth its description gives");
-                              return bytes;
-                          } });
+    registry().push_back({ path,
+                           [path, bitmap, make = std::move(make)] {
+                               std::vector<uint8_t> bytes = make();
+                               // File header, then BITMAPINFOHEADER: width at 18, height at 22, bits at 28.
+                               if (bytes.size() < 30 || get32(bytes, 18) != uint32_t(bitmap.width) ||
+                                   get32(bytes, 22) != uint32_t(bitmap.height) ||
+                                   (get32(bytes, 28) & 0xFFFF) != uint32_t(bitmap.bits))
+                                   throw std::runtime_error(path + ": not the size and depth its description gives");
+                               return bytes;
+                           },
+                           bitmap.width, bitmap.height });
 }
 
 Register::Register(const char *folder, std::span<const gauge::Bitmap> bitmaps,

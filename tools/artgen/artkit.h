@@ -81,6 +81,7 @@ void text_in_box(cairo_t *cr, const std::string &text, Font font, double x0, dou
 struct Artwork {
     std::string path;
     std::function<std::vector<uint8_t>()> make;
+    int width = 0, height = 0; // a described bitmap's; 0 for a picture no description sizes
 };
 std::vector<Artwork> &registry();
 // The project's root, as artgen was given it; a picture drawn from one of the

@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "check") != 0)) {
         std::fprintf(stderr, "usage: artgen write|check PROJECT_ROOT\n");
@@ -45,4 +48,19 @@ int main(int argc, char **argv)
     if (!write)
         std::printf("artgen: %zu bitmaps checked, %d differ\n", art::registry().size(), drift);
     return drift ? 1 : 0;
+}
+
+} // namespace
+
+// Whatever a drawing cannot do is one line and exit status 1.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "artgen: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "artgen: a drawing failed\n");
+    }
+    return 1;
 }

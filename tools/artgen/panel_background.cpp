@@ -1,8 +1,11 @@
 // Artwork of the example panel's background: a dark instrument panel, lit
 // from above, with a screw in each corner, a shallow recess under each
-// gauge's place and the gear lever's legend. The panel's size and the gauges'
-// places are read from the layout file it is drawn for, examples/panel.toml,
-// and a gauge's size, where the layout gives none, from its description.
+// gauge's place and, where the gear lever stands, its legend. The panel's
+// size and the gauges' places are read from the layout file it is drawn for,
+// examples/panel.toml, so it is drawn anew at whatever size the designer
+// gives the panel; a gauge's size, where the layout gives none, comes from
+// its description (for a gauge not named below, found by its module's name
+// under gauges/: the largest of its bitmaps, its face).
 #define TOML_HEADER_ONLY 1
 #include "artkit.h"
 
@@ -14,6 +17,10 @@
 #include <toml++/toml.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,32 +61,76 @@ const Known KNOWN[] = {
 struct Layout {
     double width = 0, height = 0;
     std::vector<Place> places;
-    Place lever{};
+    std::optional<Place> lever;
 };
 
+// The face of a gauge this file names no module of: the description under
+// gauges/ that names the module, and the largest bitmap drawn into its
+// folder; a square face has a round recess. None when no description names it.
+std::optional<Known> described(const std::string &file_name)
+{
+    namespace fs = std::filesystem;
+    const std::string name = file_name.substr(0, file_name.rfind(".gau"));
+    std::error_code error;
+    for (const fs::directory_entry &folder : fs::directory_iterator(project_root() + "/gauges", error)) {
+        for (const fs::directory_entry &f : fs::directory_iterator(folder.path(), error)) {
+            if (f.path().extension() != ".h")
+                continue;
+            std::ifstream in(f.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find("_MODULE_NAME \"" + name + "\"") == std::string::npos)
+                continue;
+            const std::string prefix = "gauges/" + folder.path().filename().string() + "/";
+            std::optional<Known> face;
+            for (const Artwork &a : registry())
+                if (a.path.rfind(prefix, 0) == 0 &&
+                    (!face || a.width * a.height > face->face.width * face->face.height))
+                    face = Known{ nullptr, { 0, "", a.width, a.height, 24 }, a.width == a.height };
+            return face;
+        }
+    }
+    return std::nullopt;
+}
+
+// What the layout says, or one line on what it lacks.
 Layout read_layout()
 {
     const std::string path = project_root() + "/" + LAYOUT;
-    const toml::table file = toml::parse_file(path);
+    toml::table file;
+    try {
+        file = toml::parse_file(path);
+    } catch (const toml::parse_error &e) {
+        throw std::runtime_error(std::string(LAYOUT) + ":" + std::to_string(e.source().begin.line) + ": " +
+                                 std::string(e.description()));
+    }
     Layout l;
     l.width = file["panel"]["size"][0].value_or(0.0);
     l.height = file["panel"]["size"][1].value_or(0.0);
     const toml::array *gauges = file["gauge"].as_array();
-    if (!l.width || !l.height || !gauges)
-        throw std::runtime_error(path + ": no panel size or no gauges");
+    if (!(l.width >= 1 && l.height >= 1 && l.width <= 16384 && l.height <= 16384))
+        throw std::runtime_error(std::string(LAYOUT) + ": no panel size = [width, height] from 1 to 16384 pixels");
+    if (!gauges)
+        throw std::runtime_error(std::string(LAYOUT) + ": no [[gauge]] tables");
     for (const toml::node &node : *gauges) {
-        const toml::table &g = *node.as_table();
-        const std::string module = g["module"].value_or(std::string());
+        const toml::table *g = node.as_table();
+        const std::string line = std::string(LAYOUT) + ":" + std::to_string(node.source().begin.line) + ": ";
+        if (!g)
+            throw std::runtime_error(line + "a gauge is a [[gauge]] table");
+        const std::string module = (*g)["module"].value_or(std::string());
         const std::string file_name = module.substr(module.find_last_of('/') + 1);
-        const Known *known = nullptr;
+        std::optional<Known> known;
         for (const Known &k : KNOWN)
             if (file_name == k.module_file)
-                known = &k;
+                known = k;
         if (!known)
-            throw std::runtime_error(path + ": no description of " + module);
-        const Place p = { g["position"][0].value_or(0.0), g["position"][1].value_or(0.0),
-                          g["size"][0].value_or(double(known->face.width)),
-                          g["size"][1].value_or(double(known->face.height)), known->round };
+            known = described(file_name);
+        const bool sized = (*g)["size"][0].is_number() && (*g)["size"][1].is_number();
+        if (!known && !sized)
+            throw std::runtime_error(line + "no description under gauges/ names the module '" + module +
+                                     "', so its size is unknown: give the gauge a size = [width, height]");
+        const Place p = { (*g)["position"][0].value_or(0.0), (*g)["position"][1].value_or(0.0),
+                          (*g)["size"][0].value_or(known ? double(known->face.width) : 0.0),
+                          (*g)["size"][1].value_or(known ? double(known->face.height) : 0.0), known && known->round };
         l.places.push_back(p);
         if (file_name == gear_lever::MODULE_FILE)
             l.lever = p;
@@ -154,8 +205,10 @@ Picture background()
         for (int k = 0; k < 4; ++k)
             screw_head(cr, corners[k][0], corners[k][1], SCREW_DIAMETER, slots[k]);
 
+        if (!l.lever)
+            return;
         set_colour(cr, LEGEND);
-        const Place &lever = l.lever;
+        const Place &lever = *l.lever;
         const double cx = lever.x + lever.width / 2;
         const double below = lever.y + lever.height + RECESS_MARGIN;
         text_centred(cr, "GEAR", Font{ "DejaVu Sans", true }, 9.0, cx, below + 14.0);

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The release archive as a Windows user meets it: unpacked into a folder whose
+# name has spaces, run from that folder in a Wine prefix made for this run
+# alone (a plain Windows), with nothing of the project on the path or in the
+# environment. Its tools work there on what it carries; its modules are
+# byte for byte those of dist/; panelhost.exe needs only what every Windows
+# has; and its output reads right on a console of another code page.
+# Usage: archive_test.sh ARCHIVE DIST_DIR
+set -euo pipefail
+archive=$1
+dist=$(cd "$2" && pwd)
+name=$(basename "$archive" .zip)                  # panel-gauges-<version>-win32
+version=${name#panel-gauges-}
+version=${version%-win32}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/panel-gauges-archive.XXXXXX")
+prefix=$work/prefix
+folder="$work/Downloads/Panel Gauges $version"
+trap '[ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+
+# Wine as on a plain machine: the prefix of this run and Wine's own settings
+# (no debug output, no runtime installers), nothing else.
+plain=(env -i HOME="$work" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEARCH=win32
+       WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
+# Debian's loader without its preloader only sets these two and starts again.
+if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
+  plain+=(WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1)
+fi
+
+# The new prefix takes the longest: made while the archive is looked at.
+mkdir -p "$work/Downloads"
+"${plain[@]}" wine wineboot -i >/dev/null 2>&1 &
+booting=$!
+
+failures=0
+fail() { echo "FAILED $1"; failures=$((failures + 1)); }
+pass() { echo "ok $1"; }
+
+python3 - "$archive" "$work/Downloads" <<'EOF'
+import sys, zipfile
+zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
+EOF
+mv "$work/Downloads/$name" "$folder"
+
+for f in panelhost.exe README.txt CHANGES.txt LICENSES/DejaVu-Sans.txt examples/panel.toml docs/commands.md; do
+  [ -s "$folder/$f" ] || fail "the archive holds $f"
+done
+modules=$(cd "$dist" && ls -- *.gau)
+same=yes
+for m in $modules; do cmp -s "$dist/$m" "$folder/dist/$m" || same=no; done
+[ "$same" = yes ] && [ "$(ls "$folder/dist" | wc -l)" = "$(wc -w <<<"$modules")" ] &&
+  pass "its modules are dist/'s, byte for byte" || fail "its modules are dist/'s, byte for byte"
+imports=$(i686-w64-mingw32-objdump -p "$folder/panelhost.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+[ "$imports" = "kernel32.dll msvcrt.dll " ] && pass "panelhost.exe imports $imports" ||
+  fail "panelhost.exe imports only kernel32.dll and msvcrt.dll: $imports"
+
+wait "$booting" || true
+"${plain[@]}" wineserver -w
+
+# run NAME STATUS EXPECTED -- ARGS...: panelhost.exe from the archive's
+# folder; STATUS its exit status, EXPECTED a fixed string a line must hold.
+run() {
+  local name=$1 status=$2 expected=$3 out got=0
+  shift 4
+  out=$(cd "$folder" && "${plain[@]}" wine panelhost.exe "$@" 2>&1) || got=$?
+  out=$(tr -d '\r' <<<"$out")
+  if [ "$got" != "$status" ] || ! grep -qF -- "$expected" <<<"$out"; then
+    fail "$name (exit $got, expected $status; no line with '$expected'):"
+    sed 's/^/  /' <<<"$out"
+  else
+    pass "$name"
+  fi
+}
+
+first=$(head -n 1 <<<"$modules")
+run "its version" 0 "panelhost $version (drawing version" -- --version
+run "check by a pattern" 0 "dist\\$first: ok" -- check 'dist\*.gau'
+run "the example panel" 0 "" -- panel --layout 'examples\panel.toml' --out panel.png
+[ "$(head -c 4 "$folder/panel.png" 2>/dev/null)" = $'\x89PNG' ] || fail "the example panel is drawn"
+run "the example panel audited" 0 'examples\panel.toml: ok' -- audit --layout 'examples\panel.toml'
+run "a module rendered" 0 "" -- render "dist\\$first" --out "$first.png"
+[ "$(head -c 4 "$folder/$first.png" 2>/dev/null)" = $'\x89PNG' ] || fail "a module is rendered"
+run "golden frames saved" 0 'golden: ' -- compare --save golden --layout 'examples\panel.toml'
+run "golden frames held" 0 'no pixel differs' -- compare --golden golden --layout 'examples\panel.toml'
+
+# A layout naming a module that is not there: one line naming it.
+sed "0,/^module = .*/s//module = \"..\/dist\/Missing.gau\"/" "$folder/examples/panel.toml" > "$folder/examples/missing.toml"
+line=$(grep -n 'Missing.gau' "$folder/examples/missing.toml" | cut -d: -f1)
+run "a missing module" 1 "examples\\missing.toml:$line: ../dist/Missing.gau: cannot be loaded as a module: no such file" \
+  -- panel --layout 'examples\missing.toml' --out missing.png
+[ ! -e "$folder/missing.png" ] || fail "no picture of a layout with a missing module"
+
+# A console in code page 850 (Western Europe's), a terminal of its own, and a
+# file name with an accent: shown as written, not as its UTF-8 bytes read in
+# the code page.
+mkdir -p "$folder/mine"
+cp "$dist/$first" "$folder/mine/Müller.gau"
+shown=$(cd "$folder" && script -qec "$(printf '%q ' "${plain[@]}") wine cmd /c 'chcp 850 >nul & panelhost.exe check mine\\M*.gau'" /dev/null |
+        sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r') || true
+grep -qF 'Müller' <<<"$shown" && ! grep -qF 'MÃ' <<<"$shown" && pass "a console in code page 850" ||
+  { fail "a console in code page 850 shows 'Müller':"; sed 's/^/  /' <<<"$shown"; }
+
+[ "$failures" -eq 0 ] || { echo "$failures cases failed"; exit 1; }
