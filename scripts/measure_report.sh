@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# How long panelhost report takes and what its page weighs, for the docs'
+# figures: the example panels, the four modules side by side, and a panel of
+# 20 gauges (the four modules of dist/ five times over, each time at another
+# size). Under Wine a program's start costs a second or more here and varies
+# on a shared machine, so each report runs in a process with a trivial
+# command before it (panelhost batch) and the start is measured apart; each
+# figure is the best of three.
+# Usage: scripts/measure_report.sh   (after ./build.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+. scripts/wine-env.sh
+wine_keep_server 120
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+twenty=$work/twenty.toml
+{
+  printf '[panel]\nsize = [1400, 1300]\n'
+  sizes=("VellorOrvik_Airspeed 413 426" "OrvikGear_POS_Indicator 118 120" "OrvikGear_LeverXXX 108 202" "jorm_hydr 320 320")
+  for k in $(seq 0 19); do
+    read -r module w h <<<"${sizes[$((k % 4))]}"
+    scale=$((40 + k / 4 * 12))   # 40 % to 88 % of the bitmap, one size a row
+    printf '\n[[gauge]]\nmodule = "%s/dist/%s.gau"\nposition = [%d, %d]\nsize = [%d, %d]\n' \
+      "$root" "$module" $((k % 4 * 340 + 10)) $((k / 4 * 255 + 10)) $((w * scale / 100)) $((h * scale / 100))
+  done
+} > "$twenty"
+
+batch_seconds() {
+  local copies=$work/copies t0 t1
+  rm -rf "$copies"
+  t0=$(date +%s.%N)
+  wine "${PANELHOST_EXE:-build/win32/bin/panelhost.exe}" batch "$copies" > /dev/null 2>&1
+  t1=$(date +%s.%N)
+  echo "$t1 $t0" | awk '{ print $1 - $2 }'
+}
+least() { sort -g | head -1; }
+start=$(for _ in 1 2 3; do printf 'check\t--list\n' | batch_seconds; done | least)
+printf 'program start: %.2f s\n' "$start"
+modules=$(printf '\t%s' dist/VellorOrvik_Airspeed.gau dist/OrvikGear_LeverXXX.gau dist/OrvikGear_POS_Indicator.gau dist/jorm_hydr.gau)
+for target in "--layout	examples/panel.toml" "--layout	examples/two_sizes.toml" "--layout	$twenty" "${modules:1}"; do
+  page=$work/page.html
+  t=$(for _ in 1 2 3; do printf 'report\t%s\t--out\t%s\n' "$target" "$page" | batch_seconds; done | least)
+  printf '%s: %.2f s, the page %d KB\n' "$(basename "${target##*	}" | sed 's/\.gau$/.gau and the others side by side/')" \
+    "$(echo "$t $start" | awk '{ print $1 - $2 }')" $(( $(stat -c %s "$page") / 1024 ))
+done
