@@ -10,10 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. scripts/wine-env.sh
-wine_keep_server 120
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. scripts/batch-timing.sh
 
 twenty=$work/twenty.toml
 {
@@ -27,17 +24,6 @@ twenty=$work/twenty.toml
   done
 } > "$twenty"
 
-batch_seconds() {
-  local copies=$work/copies t0 t1
-  rm -rf "$copies"
-  t0=$(date +%s.%N)
-  wine "${PANELHOST_EXE:-build/win32/bin/panelhost.exe}" batch "$copies" > /dev/null 2>&1
-  t1=$(date +%s.%N)
-  echo "$t1 $t0" | awk '{ print $1 - $2 }'
-}
-least() { sort -g | head -1; }
-start=$(for _ in 1 2 3; do printf 'check\t--list\n' | batch_seconds; done | least)
-printf 'program start: %.2f s\n' "$start"
 modules=$(printf '\t%s' dist/VellorOrvik_Airspeed.gau dist/OrvikGear_LeverXXX.gau dist/OrvikGear_POS_Indicator.gau dist/jorm_hydr.gau)
 for target in "--layout	examples/panel.toml" "--layout	examples/two_sizes.toml" "--layout	$twenty" "${modules:1}"; do
   page=$work/page.html
