@@ -181,13 +181,19 @@ def browser(page):
         expect("mouse function at 0x" in info and "KEY_GEAR_TOGGLE" in info and "hand" in info,
                f"a focused click area tells {info!r}")
 
-        # A finding's link scrolls to its gauge.
+        # A finding's link in the summary scrolls to it, in its gauge's section.
         js("window.scrollTo(0, 0)")
         refused = section_of("../header-version.gau")
-        link = driver.find_element(By.CSS_SELECTOR, f"a[href='#{refused.get_attribute('id')}']")
+        row = next(r for r in driver.find_elements(By.CSS_SELECTOR, "#findings tbody tr")
+                   if r.find_element(By.CLASS_NAME, "rule").text == "header-version")
+        link = row.find_element(By.TAG_NAME, "a")
         link.click()
-        top = js("return arguments[0].getBoundingClientRect().top", refused)
-        expect(0 <= top < 200 and js("return window.scrollY") > 0, f"the gauge's link left it at {top} px")
+        target = driver.find_element(By.ID, link.get_attribute("href").split("#")[1])
+        top, bottom = js("var r = arguments[0].getBoundingClientRect(); return [r.top, r.bottom]", target)
+        expect(0 <= top and bottom <= js("return window.innerHeight") and js("return window.scrollY") > 0,
+               f"the finding's link left it at {top} to {bottom} px")
+        expect(js("return arguments[0].closest('section').id", target) == refused.get_attribute("id"),
+               "the header-version finding does not lie in its gauge's section")
         expect("header-version" in refused.find_element(By.CLASS_NAME, "fault").text,
                "the refused module's section does not say why")
         missing = section_of(MISSING)
