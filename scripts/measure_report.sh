@@ -25,9 +25,14 @@ twenty=$work/twenty.toml
 } > "$twenty"
 
 modules=$(printf '\t%s' dist/VellorOrvik_Airspeed.gau dist/OrvikGear_LeverXXX.gau dist/OrvikGear_POS_Indicator.gau dist/jorm_hydr.gau)
-for target in "--layout	examples/panel.toml" "--layout	examples/two_sizes.toml" "--layout	$twenty" "${modules:1}"; do
-  page=$work/page.html
-  t=$(for _ in 1 2 3; do printf 'report\t%s\t--out\t%s\n' "$target" "$page" | batch_seconds; done | least)
-  printf '%s: %.2f s, the page %d KB\n' "$(basename "${target##*	}" | sed 's/\.gau$/.gau and the others side by side/')" \
-    "$(echo "$t $start" | awk '{ print $1 - $2 }')" $(( $(stat -c %s "$page") / 1024 ))
-done
+page=$work/page.html
+while IFS='|' read -r name arguments; do
+  t=$(for _ in 1 2 3; do printf 'report\t%s\t--out\t%s\n' "$arguments" "$page" | batch_seconds; done | least)
+  printf '%s: %.2f s, the page %d KB\n' "$name" "$(echo "$t $start" | awk '{ print $1 - $2 }')" \
+    $(( $(stat -c %s "$page") / 1024 ))
+done <<CASES
+examples/panel.toml|--layout	examples/panel.toml
+examples/two_sizes.toml|--layout	examples/two_sizes.toml
+20 gauges|--layout	$twenty
+the four modules side by side|${modules:1}
+CASES
