@@ -189,6 +189,8 @@ void gather_module(Report &r, size_t index, const std::vector<LayoutGauge> &plac
                         if (e.address == n.needle->address)
                             n.needle = &e;
             } catch (const Error &e) {
+                if (module.faulted())
+                    throw;   // the module's fault, not the face's
                 m.calibration_note = e.what();
             }
         if (!o.golden.empty() && r.golden_fault.empty())
@@ -196,6 +198,8 @@ void gather_module(Report &r, size_t index, const std::vector<LayoutGauge> &plac
                 m.golden = std::move(hold_golden(o.golden, { &module }, o.tolerance, true).front());
                 golden_findings(*m.golden, o.tolerance, m.findings);
             } catch (const Error &e) {
+                if (module.faulted())
+                    throw;
                 m.golden_note = e.what();
                 m.findings.push_back(own("golden-missing", "golden", m.name, m.golden_note));
             }
