@@ -7,7 +7,8 @@
 #
 # The host uses the three header-only libraries one folder each, never the
 # folder they share with the rest of a system's headers: on a Linux machine
-# that is /usr/include, whose C library headers a cross compiler must not see.
+# that is the system's own include folder, whose C library headers a cross
+# compiler must not see.
 
 # The folder holding header under one of the package's folders, each tried
 # as it is and with suffix appended.

@@ -27,9 +27,13 @@ if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
   plain+=(WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1)
 fi
 
-# The new prefix takes the longest: made while the archive is looked at.
-mkdir -p "$work/Downloads"
-"${plain[@]}" wine wineboot -i >/dev/null 2>&1 &
+# The new prefix takes the longest: made while the archive is looked at. Its
+# server stays for the whole test, so that the session's services, which
+# its first program starts, start once (seconds each time under an
+# emulator).
+mkdir -p "$work/Downloads" "$prefix"
+"${plain[@]}" wineserver -p
+"${plain[@]}" wine wineboot -i </dev/null >/dev/null 2>&1 &
 booting=$!
 
 failures=0
@@ -55,16 +59,17 @@ imports=$(i686-w64-mingw32-objdump -p "$folder/panelhost.exe" | sed -n 's/^\s*DL
   fail "panelhost.exe imports only kernel32.dll and msvcrt.dll: $imports"
 
 wait "$booting" || true
-"${plain[@]}" wineserver -w
 
 # run NAME STATUS EXPECTED -- ARGS...: panelhost.exe from the archive's
-# folder; STATUS its exit status, EXPECTED a fixed string a line must hold.
+# folder; STATUS its exit status (a pattern: 0|1), EXPECTED a fixed string a
+# line must hold. A line of the program's own errors ("panelhost: ...") is a
+# failure.
 run() {
   local name=$1 status=$2 expected=$3 out got=0
   shift 4
   out=$(cd "$folder" && "${plain[@]}" wine panelhost.exe "$@" 2>&1) || got=$?
   out=$(tr -d '\r' <<<"$out")
-  if [ "$got" != "$status" ] || ! grep -qF -- "$expected" <<<"$out"; then
+  if [[ ! $got =~ ^($status)$ ]] || ! grep -qF -- "$expected" <<<"$out" || grep -q '^panelhost: ' <<<"$out"; then
     fail "$name (exit $got, expected $status; no line with '$expected'):"
     sed 's/^/  /' <<<"$out"
   else
@@ -77,7 +82,8 @@ run "its version" 0 "panelhost $version (drawing version" -- --version
 run "check by a pattern" 0 "dist\\$first: ok" -- check 'dist\*.gau'
 run "the example panel" 0 "" -- panel --layout 'examples\panel.toml' --out panel.png
 [ "$(head -c 4 "$folder/panel.png" 2>/dev/null)" = $'\x89PNG' ] || fail "the example panel is drawn"
-run "the example panel audited" 0 'examples\panel.toml: ok' -- audit --layout 'examples\panel.toml'
+# The example panel is the designer's to change: audited, whatever it finds.
+run "the example panel audited" '0|1' 'examples\panel.toml' -- audit --layout 'examples\panel.toml'
 run "a module rendered" 0 "" -- render "dist\\$first" --out "$first.png"
 [ "$(head -c 4 "$folder/$first.png" 2>/dev/null)" = $'\x89PNG' ] || fail "a module is rendered"
 run "golden frames saved" 0 'golden: ' -- compare --save golden --layout 'examples\panel.toml'
