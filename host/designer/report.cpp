@@ -85,9 +85,12 @@ void calibration_findings(const Calibration &c, std::vector<ReportFinding> &out)
                                       degrees(r->needle) + "), beyond " + number(c.tolerance));
             f.todo = r->from_table ? "Turn the scale entry for " + number(r->value) + " " +
                                          degrees(fabs(r->error)) + " degrees " +
-                                         (r->error > 0 ? "anticlockwise" : "clockwise") + ", onto the mark."
+                                         (r->error > 0 ? "anticlockwise" : "clockwise") +
+                                         ", onto the mark; calibrate --fit works out the point."
                                    : "Add a scale entry for " + number(r->value) + " with its point on the mark at " +
-                                         degrees(r->printed) + " degrees, or move the entries either side of it.";
+                                         degrees(r->printed) +
+                                         " degrees, or move the entries either side of it; calibrate --fit works "
+                                         "out the entries.";
             out.push_back(std::move(f));
         }
         for (const std::string &fault : n.faults)
