@@ -10,10 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. scripts/wine-env.sh
-wine_keep_server 120
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. scripts/batch-timing.sh
 
 layout=$work/two_hundred.toml
 {
@@ -26,23 +23,8 @@ layout=$work/two_hundred.toml
   done
 } > "$layout"
 
-# Seconds for a batch of command lines (panelhost batch: one process, each
-# line run as a program run of its own would be, modules loaded afresh).
-batch_seconds() {
-  local copies=$work/copies t0 t1
-  rm -rf "$copies"
-  t0=$(date +%s.%N)
-  wine "${PANELHOST_EXE:-build/win32/bin/panelhost.exe}" batch "$copies" > /dev/null 2>&1
-  t1=$(date +%s.%N)
-  echo "$t1 $t0" | awk '{ print $1 - $2 }'
-}
-
-# The best of three: the program started for one trivial command, and for
-# RUNS audits of the target; the difference over RUNS is one audit.
+# RUNS audits of a target in one batch; the difference over RUNS is one audit.
 RUNS=5
-least() { sort -g | head -1; }
-start=$(for _ in 1 2 3; do printf 'check\t--list\n' | batch_seconds; done | least)
-printf 'program start: %.2f s\n' "$start"
 # Each panel loaded, laid out and audited.
 for target in examples/two_sizes.toml "$layout"; do
   t=$(for _ in 1 2 3; do for _ in $(seq $RUNS); do printf 'audit\t--layout\t%s\n' "$target"; done | batch_seconds; done | least)

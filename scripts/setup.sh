@@ -2,7 +2,8 @@
 # One-time machine set-up shared by build.sh and test.sh: the cross compilers
 # (MinGW-w64's, and clang and lld for the modules' MSVC-ABI build), clang's
 # libFuzzer and sanitizers for the native fuzz targets,
-# 32-bit Wine, the native libraries of the artwork generator, and a Wine prefix
+# 32-bit Wine, the native libraries of the artwork generator, a headless
+# browser for the report's test, and a Wine prefix
 # of the project's own. Safe to run again; it only does what is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,11 +11,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 need_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 
 # wine64 brings a native wine server: it serves our 32-bit programs too, and
-# where those run under an emulator (below) the server need not.
+# where those run under an emulator (below) the server need not. Chromium,
+# its driver and Selenium open the report's page in its test.
 packages=(cmake ninja-build make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
           clang-14 clang-tools-14 libclang-rt-14-dev lld-16 llvm-14
           wine wine32:i386 wine64 googletest libstb-dev libcli11-dev libtomlplusplus-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
-          python3)
+          python3 chromium chromium-driver python3-selenium)
 
 missing=()
 for p in "${packages[@]}"; do

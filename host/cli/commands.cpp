@@ -49,6 +49,14 @@ Image picture_of(Panel &panel)
     return image;
 }
 
+// --severity: the least severity that makes the exit status 1.
+Severity least_failing(const Options &o)
+{
+    return o.severity == "unusable" ? Severity::unusable
+           : o.severity == "advisory" ? Severity::advisory
+                                      : Severity::note;
+}
+
 // Where the bench's results go, so that no loop is optimised away.
 volatile uint64_t bench_sink;
 
@@ -170,7 +178,7 @@ int save_golden_frames(const Options &o, const CompareOptions &c)
 }
 
 // Every comparison's report, the summary, the sheet; the exit status.
-int report(const std::vector<GaugeComparison> &results, const Options &o, int tolerance)
+int print_comparisons(const std::vector<GaugeComparison> &results, const Options &o, int tolerance)
 {
     size_t beyond = 0, states = 0, records = 0;
     int largest = 0;
@@ -465,9 +473,7 @@ int audit(const Options &o)
         if (o.min_target)
             options.min_target = o.min_target;
         const PanelAudit audit = audit_panel(shown, names, lines, options);
-        const Severity least = o.severity == "unusable"   ? Severity::unusable
-                               : o.severity == "advisory" ? Severity::advisory
-                                                          : Severity::note;
+        const Severity least = least_failing(o);
         // The findings in panel order; gauges side by side each say ok when
         // they have none, as check does.
         bool fails = false;
@@ -531,11 +537,54 @@ int compare(const Options &o)
                 layout_modules(read_panel_layout(o.layout), modules);
             for (const std::string &path : o.modules)
                 modules.load(path);
-            return report(hold_golden(o.golden, modules.all(), c.tolerance, c.keep_frames), o, c.tolerance);
+            return print_comparisons(hold_golden(o.golden, modules.all(), c.tolerance, c.keep_frames), o, c.tolerance);
         });
     Modules modules;
     Module &old_module = modules.load(o.modules[0]);
-    return report({ compare_modules(old_module, modules.load(o.modules[1]), c) }, o, c.tolerance);
+    return print_comparisons({ compare_modules(old_module, modules.load(o.modules[1]), c) }, o, c.tolerance);
+}
+
+// Every tool over the panel, on one page; one line on the terminal names
+// the page and counts its findings, and whatever could not be read or loaded
+// has its usual line besides.
+int report(const Options &o)
+{
+    ReportOptions r;
+    if (layout_or_modules(o, "report"))
+        r.layout = o.layout;
+    else
+        r.modules = o.modules;
+    r.golden = o.golden;
+    r.tolerance = o.levels;
+    const Report gathered = gather_report(r);
+    const std::string page = report_html(gathered);
+    const std::string out = o.out.empty() ? "report.html" : o.out;
+    FILE *file = open_file(out, "wb");
+    const bool written = file && fwrite(page.data(), 1, page.size(), file) == page.size();
+    if (!file || fclose(file) != 0 || !written)
+        throw Error(out + ": cannot write the page");
+
+    if (!gathered.fault.empty())
+        fprintf(stderr, "%s\n", gathered.fault.c_str());
+    for (const std::string *fault : { &gathered.panel_fault, &gathered.golden_fault })
+        if (!fault->empty())
+            fprintf(stderr, "panelhost: %s\n", fault->c_str());
+    for (const ReportModule &m : gathered.modules)
+        if (!m.fault.empty())
+            fprintf(stderr, "panelhost: %s\n", m.fault.c_str());
+    for (const ReportGauge &g : gathered.gauges)
+        if (!g.fault.empty())
+            fprintf(stderr, "panelhost: %s\n", g.fault.c_str());
+
+    size_t count[3] = {};
+    bool fails = false;
+    for (const ListedFinding &f : report_findings(gathered)) {
+        ++count[int(f.finding.severity)];
+        fails = fails || f.finding.severity <= least_failing(o);
+    }
+    printf("%s: %zu unusable, %zu advisory, %zu note%s\n", out.c_str(), count[0], count[1], count[2],
+           count[2] == 1 ? "" : "s");
+    return fails ? EXIT_FAULT : 0;
 }
 
 } // namespace panelhost::cli

@@ -54,12 +54,12 @@ struct Options {
     double scale = 1.0;               // --scale F, of the whole picture
     bool watch = false;
     int min_target = 0;               // audit --min-target; 0: the default
-    std::string severity = "note";    // audit --severity: the least that fails
+    std::string severity = "note";    // audit and report --severity: the least that fails
     std::string background;           // audit --background "#RRGGBB"
     std::string save;                 // compare --save DIR
-    std::string golden;               // compare --golden DIR
+    std::string golden;               // compare and report --golden DIR
     std::vector<double> scales;       // compare --scale, repeatable
-    int levels = 0;                   // compare --tolerance, levels of one channel
+    int levels = 0;                   // compare and report --tolerance, levels of one channel
     bool fail_on_records = false;
 };
 
@@ -76,6 +76,7 @@ int cleanup(const Options &o);
 int calibrate(const Options &o);
 int audit(const Options &o);
 int compare(const Options &o);
+int report(const Options &o);
 
 } // namespace panelhost::cli
 

@@ -263,6 +263,23 @@ const Command COMMANDS[] = {
         .run = compare,
     },
     {
+        .name = "report",
+        .summary = "one page of the panel and every gauge: pictures, travel, click areas, records, findings",
+        .options = [](CLI::App &c, Options &o) {
+            c.add_option("gauges", o.modules, "gauge modules side by side, instead of a layout")->type_name("GAUGE.gau");
+            c.add_option("--layout", o.layout, "the panel layout file")->type_name("FILE.toml");
+            c.add_option("--golden", o.golden, "hold each module against the golden frames in this folder")
+                ->type_name("DIR");
+            c.add_option("--tolerance", o.levels, "with --golden: the largest difference of one channel that still "
+                                                  "counts as the same")
+                ->check(CLI::Range(0, 255));
+            c.add_option("--severity", o.severity, "exit 1 for a finding of this severity or graver")
+                ->check(CLI::IsMember({ "unusable", "advisory", "note" }));
+            c.add_option("--out", o.out, "the page (default report.html)")->type_name("FILE.html");
+        },
+        .run = report,
+    },
+    {
         // For the tests, which run hundreds of commands: see batch().
         .name = "batch",
         .summary = "run the command lines of standard input in one process",

@@ -168,25 +168,6 @@ Image enlarged(const Image &src, int zoom)
     return out;
 }
 
-// The old picture dimmed to grey, each pixel that differs in colour over it.
-Image difference_picture(const Image &a, const Image &b)
-{
-    const int w = std::max(a.width, b.width), h = std::max(a.height, b.height);
-    Image out(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t pa = pixel_or_clear(a, x, y), pb = pixel_or_clear(b, x, y);
-            const int d = channel_difference(pa, pb);
-            if (d) {
-                out.at(x, y) = difference_colour(d);
-                continue;
-            }
-            const uint32_t grey = (((pa >> 16) & 0xFF) + ((pa >> 8) & 0xFF) + (pa & 0xFF)) / 3 * 3 / 10;
-            out.at(x, y) = (pa & 0xFF000000u) | grey << 16 | grey << 8 | grey;
-        }
-    return out;
-}
-
 void outline(Image &image, int x0, int y0, int x1, int y1, int thickness, uint32_t colour)
 {
     auto put = [&](int x, int y) {
@@ -281,6 +262,24 @@ Image shown_background(Module &module, Size size)
     gauge.close();
     normalise(background);
     return background;
+}
+
+Image difference_picture(const Image &a, const Image &b)
+{
+    const int w = std::max(a.width, b.width), h = std::max(a.height, b.height);
+    Image out(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t pa = pixel_or_clear(a, x, y), pb = pixel_or_clear(b, x, y);
+            const int d = channel_difference(pa, pb);
+            if (d) {
+                out.at(x, y) = difference_colour(d);
+                continue;
+            }
+            const uint32_t grey = (((pa >> 16) & 0xFF) + ((pa >> 8) & 0xFF) + (pa & 0xFF)) / 3 * 3 / 10;
+            out.at(x, y) = (pa & 0xFF000000u) | grey << 16 | grey << 8 | grey;
+        }
+    return out;
 }
 
 Difference difference(const Image &a, const Image &b)
@@ -421,12 +420,50 @@ GaugeComparison compare_modules(Module &old_module, Module &new_module, const Co
     return c;
 }
 
-namespace {
-
-bool beyond(const StateComparison &s, int tolerance)
+bool beyond_tolerance(const StateComparison &s, int tolerance)
 {
     return s.difference.sizes_differ || s.difference.largest > tolerance;
 }
+
+namespace {
+
+bool same_difference(const StateComparison &a, const StateComparison &b)
+{
+    const Image &ao = a.old_frame, &an = a.new_frame, &bo = b.old_frame, &bn = b.new_frame;
+    auto same_size = [](const Image &x, const Image &y) { return x.width == y.width && x.height == y.height; };
+    if (ao.pixels.empty() || bo.pixels.empty() || !same_size(ao, an) || !same_size(ao, bo) || !same_size(ao, bn))
+        return false;
+    size_t shared = 0;
+    for (size_t i = 0; i < ao.pixels.size(); ++i) {
+        if (ao.pixels[i] != bo.pixels[i])
+            continue;   // a part that moves between the two states: either may change there
+        if (an.pixels[i] != bn.pixels[i])
+            return false;
+        shared += ao.pixels[i] != an.pixels[i];
+    }
+    return 2 * shared >= a.difference.pixels && 2 * shared >= b.difference.pixels;
+}
+
+} // namespace
+
+std::vector<DifferenceGroup> group_differences(const SizeComparison &s, int tolerance)
+{
+    std::vector<DifferenceGroup> groups;
+    for (size_t k = 0; k < s.states.size(); ++k) {
+        if (!beyond_tolerance(s.states[k], tolerance))
+            continue;
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const DifferenceGroup &g) {
+            return same_difference(s.states[g.states.front()], s.states[k]);
+        });
+        if (g == groups.end())
+            groups.push_back({ { k } });
+        else
+            g->states.push_back(k);
+    }
+    return groups;
+}
+
+namespace {
 
 std::string size_text(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
@@ -454,7 +491,7 @@ size_t print_comparison(const GaugeComparison &c, int tolerance, FILE *out)
             fprintf(out, "at %s, now %s:\n", size_text(s.old_size).c_str(), size_text(s.new_size).c_str());
         fprintf(out, "    pixels  largest  state\n");
         for (const StateComparison &r : s.states) {
-            const bool over = beyond(r, tolerance);
+            const bool over = beyond_tolerance(r, tolerance);
             beyond_count += over;
             fprintf(out, "  %8zu  %7d  %s%s\n", r.difference.pixels, r.difference.largest,
                     r.state.label.c_str(), over && tolerance > 0 ? "  (beyond the tolerance)" : "");
@@ -474,11 +511,10 @@ Image difference_sheet(const std::vector<GaugeComparison> &comparisons, int tole
     size_t left_out = 0;
     for (const GaugeComparison &c : comparisons)
         for (const SizeComparison &s : c.sizes)
-            for (const StateComparison &r : s.states) {
-                if (!beyond(r, tolerance))
-                    continue;
+            for (const DifferenceGroup &g : group_differences(s, tolerance)) {
+                const StateComparison &r = s.states[g.states.front()];
                 if (rows.size() == SHEET_ROWS_MAX || r.old_frame.pixels.empty()) {
-                    ++left_out;
+                    left_out += g.states.size();
                     continue;
                 }
                 const std::string file = c.new_name.substr(c.new_name.find_last_of("/\\") + 1);
@@ -487,7 +523,9 @@ Image difference_sheet(const std::vector<GaugeComparison> &comparisons, int tole
                 const size_t n = r.difference.pixels;
                 rows.push_back({ file + " at " + size_text(s.new_size) + ": " + r.state.label + "; " +
                                      counted(n, "pixel") + (n == 1 ? " differs" : " differ") + ", by up to " +
-                                     counted(size_t(r.difference.largest), "level"),
+                                     counted(size_t(r.difference.largest), "level") +
+                                     (g.states.size() > 1 ? "; the same difference in " + counted(g.states.size(), "state")
+                                                          : ""),
                                  &r, std::clamp((SMALL_CELL + side / 2) / side, 1, ZOOM_MAX) });
             }
     if (rows.empty() && !left_out)

@@ -424,12 +424,31 @@ void keep_for_sheet(StateComparison &r, Image old_frame, Image new_frame, int to
 // one that draw something else) and sizes.
 GaugeComparison compare_modules(Module &old_module, Module &new_module, const CompareOptions &options);
 
+// States of one size whose differences are the same picture, to be shown
+// once: two states beyond the tolerance, their frames kept and of one size,
+// are alike when, wherever their old frames agree, their new frames agree
+// too, and at least half the pixels that differ in each differ alike (the
+// same old and new pixel at the same place) in the other. A face that
+// changed colour behind a needle standing elsewhere in each state is one
+// difference; a scale entry moved is another at each state it moves. Each
+// group lists its states (into SizeComparison::states) in order, the first
+// the one shown; a state whose frames were not kept is a group of its own.
+struct DifferenceGroup {
+    std::vector<size_t> states;
+};
+std::vector<DifferenceGroup> group_differences(const SizeComparison &s, int tolerance);
+bool beyond_tolerance(const StateComparison &s, int tolerance);
+// The old picture dimmed, each pixel that differs by even one level over it
+// in colour: yellow for one level to red for 255.
+Image difference_picture(const Image &old_picture, const Image &new_picture);
+
 // Prints the records' and every state's differences; returns how many states
 // differ beyond the tolerance.
 size_t print_comparison(const GaugeComparison &c, int tolerance, FILE *out);
-// For every state beyond the tolerance whose frames were kept: old, new and
-// their difference, each pixel that differs by even one level shown in
-// colour, labelled with the state; an empty picture when no state is beyond.
+// For every group of states beyond the tolerance whose frames were kept:
+// old, new and their difference, each pixel that differs by even one level
+// shown in colour, labelled with the first state and how many share it; an
+// empty picture when no state is beyond.
 Image difference_sheet(const std::vector<GaugeComparison> &comparisons, int tolerance, const Font &font);
 
 // ---------------------------------------------------------------- golden frames
@@ -580,6 +599,106 @@ void print_calibration(const Calibration &c, FILE *out);
 // The face with the marks outlined and the needle's axis at every mark,
 // errors beyond the tolerance in red, the worst one labelled.
 Image calibration_sheet(const Calibration &c, const Font &font);
+
+// ---------------------------------------------------------------- report
+
+// Text for an HTML page: markup characters as entities, invalid UTF-8 as
+// U+FFFD and control characters but tab and line feed dropped, so that a
+// name or a finding from a module or a file shows as text and runs nothing.
+std::string escape_html(const std::string &text);
+// Bytes as base64, for pictures inside a page.
+std::string base64(const std::vector<uint8_t> &bytes);
+
+// What a report is made of.
+struct ReportOptions {
+    std::string layout;               // a layout file, or
+    std::vector<std::string> modules; // gauges side by side
+    std::string golden;               // a folder of golden frames; empty: none
+    int tolerance = 0;                // levels, for the golden frames
+};
+
+// One frame the host drew of a gauge, at a state compare draws.
+struct ReportFrame {
+    CompareState state;
+    Image picture;
+};
+
+// A finding as the report lists it: from check, audit or calibrate, or of
+// the report itself (a golden difference, a file it cannot read).
+struct ReportFinding {
+    std::string rule;
+    Severity severity = Severity::note;
+    std::string tool = {};               // "check", "audit", "calibrate", "golden", "layout"
+    std::string record = {};             // where in the module, or what
+    std::string message = {};
+    std::string todo = {};               // one line of what to do
+    int number = 0;                   // the audit's number on the panel; 0 for others
+    Box where = {};                      // the audit's place on the panel
+};
+
+// A module of the report, with what its tools found.
+struct ReportModule {
+    std::string file;                 // as loaded
+    std::string name;                 // as the layout (or the command line) names it
+    std::string fault = {};              // why it could not be loaded or run; empty when it was
+    // Check's findings, then the calibration's, the golden frames' and a
+    // fault while it ran.
+    std::vector<ReportFinding> findings = {};
+    std::optional<Model> model = {};
+    std::optional<Calibration> calibration = {};
+    std::string calibration_note = {};   // why it was not calibrated, for a needle gauge
+    std::optional<GaugeComparison> golden = {};
+    std::string golden_note = {};        // why it was not held against golden frames
+};
+
+// A child click area of a gauge, its box as shown, and the events one click
+// of it sends the simulator (with the first action it takes).
+struct ReportArea {
+    MouseArea area;
+    std::vector<KeyEvent> sent;
+};
+
+// One gauge of the panel.
+struct ReportGauge {
+    size_t module = 0;                // into Report::modules
+    int line = 0;                     // of the layout; 0 for gauges side by side
+    Size size;                        // as shown
+    Box box;                          // on the panel; 0 x 0 where it is not placed
+    std::string fault;                // why it is not shown; empty when it is
+    std::vector<ReportFrame> frames;  // at every compare state, the start first
+    Image background;                 // as shown, under every frame
+    std::vector<ReportArea> areas;
+    std::vector<ReportFinding> findings;   // the audit's
+};
+
+struct Report {
+    std::string title;                // the layout file, or "gauges side by side"
+    std::string fault;                // the layout file's, when it cannot be read
+    std::string panel_fault;          // why the panel could not be drawn
+    std::string golden;               // the golden frames' folder, as given
+    std::string golden_fault;         // the golden set's, when it cannot be read
+    int tolerance = 0;
+    Image panel;                      // as drawn; empty when it could not be
+    std::vector<Box> areas;           // every click area on the panel
+    std::vector<ReportModule> modules;
+    std::vector<ReportGauge> gauges;
+    std::vector<std::string> notes;   // states compare leaves out
+};
+
+// Loads, checks, audits, calibrates and draws every gauge, and holds each
+// against its golden frames. What cannot be read or loaded is said in the
+// report, never thrown.
+Report gather_report(const ReportOptions &options);
+// Every finding of the report, in page order: the report's own, then each
+// module's with its first gauge, and each gauge's audit findings; gauge is
+// where it lies (into Report::gauges), or gauges.size() for the panel.
+struct ListedFinding {
+    ReportFinding finding;
+    size_t gauge = 0;
+};
+std::vector<ListedFinding> report_findings(const Report &report);
+// The page: one self-contained HTML file.
+std::string report_html(const Report &report);
 
 } // namespace panelhost
 

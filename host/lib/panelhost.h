@@ -550,6 +550,8 @@ Model scaled_model(const Model &model, int width, int height);
 // version are told apart from a gauge that changed.
 constexpr int DRAWING_VERSION = 1;
 
+// A picture as the bytes of a PNG file; throws Error for an empty one.
+std::vector<uint8_t> encode_png(const Image &image);
 void write_png(const Image &image, const std::string &path);   // throws Error
 // A PNG file as 0xAARRGGBB pixels; throws Error naming the file and what is
 // wrong with it.

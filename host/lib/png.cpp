@@ -22,10 +22,10 @@ void append(void *context, void *data, int size)
 
 } // namespace
 
-void write_png(const Image &image, const std::string &path)
+std::vector<uint8_t> encode_png(const Image &image)
 {
     if (image.width <= 0 || image.height <= 0)
-        throw Error(path + ": nothing to write, the image is empty");
+        throw Error("nothing to write, the image is empty");
     std::vector<uint8_t> rgba(image.pixels.size() * 4);
     for (size_t i = 0; i < image.pixels.size(); ++i) {
         const uint32_t p = image.pixels[i];
@@ -34,10 +34,21 @@ void write_png(const Image &image, const std::string &path)
         rgba[i * 4 + 2] = uint8_t(p);
         rgba[i * 4 + 3] = uint8_t(p >> 24);
     }
-    // Encoded in memory, then written under a name in any script.
     std::vector<uint8_t> png;
     if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, rgba.data(), image.width * 4))
-        throw Error(path + ": cannot encode the PNG file");
+        throw Error("cannot encode the PNG file");
+    return png;
+}
+
+void write_png(const Image &image, const std::string &path)
+{
+    // Encoded in memory, then written under a name in any script.
+    std::vector<uint8_t> png;
+    try {
+        png = encode_png(image);
+    } catch (const Error &e) {
+        throw Error(path + ": " + e.what());
+    }
     FILE *file = open_file(path, "wb");
     const bool written = file && fwrite(png.data(), 1, png.size(), file) == png.size();
     if (!file || fclose(file) != 0 || !written)

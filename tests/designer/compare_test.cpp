@@ -171,6 +171,39 @@ TEST(Compare, StatesAreReachedThroughTheGaugesVariable)
     EXPECT_TRUE(std::isnan(psf["needle-0x1100-nan"]));
 }
 
+// States whose differences are the same picture are one group: a face that
+// changed colour differs in every state behind a needle that stands
+// elsewhere in each, and is one difference; an entry moved is one at each
+// state it moves the needle in, three different pictures.
+TEST(Compare, StatesWithTheSameDifferenceAreOneGroup)
+{
+    struct Case {
+        const char *old_file, *new_file;
+        std::vector<std::vector<std::string>> groups;   // the keys of each group's states
+    };
+    const std::vector<std::string> every_state = { "start", "needle-0x1100-below", "needle-0x1100-entry-0",
+                                                   "needle-0x1100-between-0-1", "needle-0x1100-entry-1",
+                                                   "needle-0x1100-above", "needle-0x1100-nan" };
+    const Case cases[] = {
+        { "fixture_forwarding.gau", "fixture_light.gau", { every_state } },
+        { "calibrate_light.gau", "calibrate_light_moved.gau",
+          { { "needle-0x1100-between-2-3" }, { "needle-0x1100-entry-3" }, { "needle-0x1100-between-3-4" } } },
+    };
+    for (const Case &c : cases) {
+        Module a(c.old_file), b(c.new_file);
+        CompareOptions options;
+        options.keep_frames = true;
+        const GaugeComparison result = panelhost::compare_modules(a, b, options);
+        std::vector<std::vector<std::string>> groups;
+        for (const panelhost::DifferenceGroup &g : panelhost::group_differences(result.sizes[0], 0)) {
+            groups.emplace_back();
+            for (size_t k : g.states)
+                groups.back().push_back(result.sizes[0].states[k].state.key);
+        }
+        EXPECT_EQ(groups, c.groups) << c.old_file << " against " << c.new_file;
+    }
+}
+
 TEST(Compare, GoldenFramesRoundTrip)
 {
     const std::string dir = "compare golden \xCE\xA9";   // a space and a Greek letter

@@ -27,9 +27,13 @@ if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
   plain+=(WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1)
 fi
 
-# The new prefix takes the longest: made while the archive is looked at.
-mkdir -p "$work/Downloads"
-"${plain[@]}" wine wineboot -i >/dev/null 2>&1 &
+# The new prefix takes the longest: made while the archive is looked at. Its
+# server stays for the whole test, so that the session's services, which
+# its first program starts, start once (seconds each time under an
+# emulator).
+mkdir -p "$work/Downloads" "$prefix"
+"${plain[@]}" wineserver -p
+"${plain[@]}" wine wineboot -i </dev/null >/dev/null 2>&1 &
 booting=$!
 
 failures=0
@@ -55,7 +59,6 @@ imports=$(i686-w64-mingw32-objdump -p "$folder/panelhost.exe" | sed -n 's/^\s*DL
   fail "panelhost.exe imports only kernel32.dll and msvcrt.dll: $imports"
 
 wait "$booting" || true
-"${plain[@]}" wineserver -w
 
 # run NAME STATUS EXPECTED -- ARGS...: panelhost.exe from the archive's
 # folder; STATUS its exit status (a pattern: 0|1), EXPECTED a fixed string a
