@@ -7,7 +7,7 @@ faulting builds.
 Runs the window under a virtual X display, as tests/designer/watch_test.sh
 does, on the fixtures and fault gauges of a test build.
 
-Usage: scripts/measure_watch.py [BIN_DIR] [--swaps N]
+Usage: scripts/measure_watch.py [BIN_DIR] [--saves N] [--swaps N]
 BIN_DIR defaults to build/win32/bin (after ./test.sh -R faults). The call limit
 is PANELHOST_CALL_SECONDS (10 s unless set)."""
 
@@ -75,6 +75,7 @@ class Window:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bin", nargs="?", default=str(ROOT / "build/win32/bin"))
+    parser.add_argument("--saves", type=int, default=20, help="sound rebuilds timed")
     parser.add_argument("--swaps", type=int, default=100)
     args = parser.parse_args()
     bin_dir = Path(args.bin).resolve()
@@ -100,12 +101,13 @@ def main():
             return came - written - SETTLE
 
         sound = []
-        for _ in range(5):
+        for _ in range(args.saves):
             swap("fixture_icon.gau", r"on screen \d+ ms after the file settled")
             sound.append(int(re.findall(r"on screen (\d+) ms after the file settled", window.text())[-1]))
         hang = [swap("fault_init_hangs.gau", r"module_init: did not return within") for _ in range(2)]
-        print(f"sound rebuild, file settled to picture on the screen: {min(sound)} to {max(sound)} ms "
-              f"(median {sorted(sound)[len(sound) // 2]})")
+        print(f"sound rebuild, file last written to picture on the screen: {min(sound)} to {max(sound)} ms, "
+              f"median {sorted(sound)[len(sound) // 2]} over {len(sound)} saves "
+              f"(the {int(SETTLE * 1000)} ms the file must stay unchanged included)")
         print(f"rebuild hanging in module_init, file settled to refusal: "
               + ", ".join(f"{h:.1f} s" for h in hang) + f" (call limit {env.get('PANELHOST_CALL_SECONDS', '10')} s)")
 

@@ -91,34 +91,6 @@ template <typename F> int reporting_layout_faults(F &&run)
     }
 }
 
-// Runs frame o.frames times, then memcpy of the same pixels as often, and
-// prints both and their ratio.
-template <typename F> int run_bench(const Options &o, Panel &benched, size_t pixels, F &&frame)
-{
-    uint64_t checksum = 0;
-    const double t0 = seconds_now();
-    for (int f = 0; f < o.frames; ++f)
-        checksum += frame();
-    const double draw_seconds = seconds_now() - t0;
-
-    std::vector<uint32_t> from(pixels, uint32_t(checksum)), to(pixels);
-    const double t1 = seconds_now();
-    for (int f = 0; f < o.frames; ++f) {
-        from[size_t(f) % pixels] += uint32_t(f);
-        memcpy(to.data(), from.data(), pixels * sizeof(uint32_t));
-    }
-    const double copy_seconds = seconds_now() - t1;
-    checksum += to[size_t(o.frames) % pixels];
-
-    benched.close();
-    printf("frames %d, gauges %zu, pixels per frame %zu\n", o.frames, benched.size(), pixels);
-    printf("update and draw: %.3f s, %.1f frames per second\n", draw_seconds, o.frames / draw_seconds);
-    printf("memcpy of the same pixels: %.6f s\n", copy_seconds);
-    printf("ratio: %.1f times the memcpy time\n", draw_seconds / copy_seconds);
-    bench_sink = checksum;
-    return 0;
-}
-
 // Whether two paths name one file: loading it twice would hand the host one
 // module twice, already started.
 bool same_file(const std::string &a, const std::string &b)
@@ -332,28 +304,20 @@ int bench(const Options &o)
             // The whole panel, as the view window draws it at every frame.
             Simulator sim;
             LayoutPanel benched = open_layout_panel(o, sim);
-            Image image(benched.background.width, benched.background.height);
-            return run_bench(o, *benched.panel, image.pixels.size(), [&] {
-                benched.panel->update();
-                draw_layout(benched, image, 0, 0);
-                return image.pixels[image.pixels.size() / 2];
-            });
+            const BenchResult r = bench_layout(benched, sim, o.frames);
+            benched.panel->close();
+            print_bench(r, stdout);
+            bench_sink = r.checksum;
+            return 0;
         });
     Simulator sim;
     apply_sets(sim, o);
     Panel benched(o.modules, sim, 1, o.scale);
-    size_t pixels = 0;
-    for (size_t k = 0; k < benched.size(); ++k)
-        pixels += size_t(benched.gauge(k).width()) * size_t(benched.gauge(k).height());
-    return run_bench(o, benched, pixels, [&] {
-        uint32_t sum = 0;
-        for (size_t k = 0; k < benched.size(); ++k) {
-            Gauge &g = benched.gauge(k);
-            g.update();
-            sum += g.draw().pixels[0];
-        }
-        return sum;
-    });
+    const BenchResult r = bench_gauges(benched, sim, o.frames);
+    benched.close();
+    print_bench(r, stdout);
+    bench_sink = r.checksum;
+    return 0;
 }
 
 int check(const Options &o)

@@ -284,8 +284,7 @@ const Command COMMANDS[] = {
         .name = "batch",
         .summary = "run the command lines of standard input in one process",
         .options = [](CLI::App &c, Options &o) {
-            c.add_option("copies", o.copies, "a folder for the copies of modules it loads")->required()
-                ->type_name("DIR");
+            c.add_option("copies", o.copies, "a folder for the copies of modules it loads")->type_name("DIR");
             c.group("");
         },
         .run = batch,
@@ -348,16 +347,19 @@ int run(int argc, char **argv)
 // Many command lines in one process, where starting a process costs more
 // than most commands (about a second under an emulated Wine): one command per
 // line of standard input, its arguments separated by tabs. Each runs as a
-// program run of its own would, its modules loaded from fresh copies, and its
-// output stands between a line "\x1e" "begin K" and a line "\x1e" "end K" on
-// both streams, its exit status after the end on standard output. A command
-// during which a module faulted is the last, the rest belong in a new
-// process: the faulted module stays loaded at its place, and a later copy,
-// loaded elsewhere, would report its faults at other addresses than a run of
-// its own. A hang ends the process as it ends any run.
+// program run of its own would, its modules loaded from fresh copies in the
+// folder given (from their files without one: the view's trials load private
+// copies already), and its output stands between a line "\x1e" "begin K" and
+// a line "\x1e" "end K" on both streams, its exit status after the end on
+// standard output. A command during which a module faulted is the last, the
+// rest belong in a new process: the faulted module stays loaded at its
+// place, and a later copy, loaded elsewhere, would report its faults at
+// other addresses than a run of its own. A hang ends the process as it ends
+// any run.
 int batch(const Options &o)
 {
-    panelhost::load_modules_from_copies(o.copies);
+    if (!o.copies.empty())
+        panelhost::load_modules_from_copies(o.copies);
     std::string line;
     for (int k = 0, c; !panelhost::calls_faulted(); ++k) {
         line.clear();

@@ -1,6 +1,7 @@
 // Other processes of the program: a run of the program itself whose output is
-// gathered as it comes (check's checking processes, the view's trials of a
-// rebuilt module), and the quoting that hands it its arguments.
+// gathered as it comes and, when asked, that reads what is written to it
+// (check's checking processes, the view's trials of a rebuilt module), and
+// the quoting that hands it its arguments.
 #include "designer.h"
 
 #include <algorithm>
@@ -63,14 +64,21 @@ std::wstring command_line(const std::string &program, const std::vector<std::str
     return command;
 }
 
-ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
+ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args, bool with_input)
 {
-    HANDLE out_write = nullptr, err_write = nullptr;
+    HANDLE out_write = nullptr, err_write = nullptr, in_read = nullptr;
     try {
         make_pipe(out_, out_write);
         make_pipe(err_, err_write);
+        if (with_input) {
+            // The child reads this end; ours, the write end, stays ours alone.
+            SECURITY_ATTRIBUTES inherit{ sizeof inherit, nullptr, TRUE };
+            if (!CreatePipe(&in_read, &in_, &inherit, 0))
+                throw Error("cannot make a pipe for a process of the program");
+            SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
+        }
     } catch (...) {
-        for (HANDLE h : { out_, out_write, err_ })
+        for (HANDLE h : { out_, out_write, err_, err_write, in_read, in_ })
             if (h)
                 CloseHandle(h);
         throw;
@@ -81,14 +89,17 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdOutput = out_write;
     start.hStdError = err_write;
+    start.hStdInput = in_read;
     PROCESS_INFORMATION child{};
     const bool started = CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &start, &child);
-    CloseHandle(out_write);
-    CloseHandle(err_write);
+    for (HANDLE h : { out_write, err_write, in_read })
+        if (h)
+            CloseHandle(h);
     if (!started) {
-        CloseHandle(out_);
-        CloseHandle(err_);
+        for (HANDLE h : { out_, err_, in_ })
+            if (h)
+                CloseHandle(h);
         throw Error("cannot start a process of the program, " + program);
     }
     CloseHandle(child.hThread);
@@ -101,8 +112,22 @@ ChildProcess::~ChildProcess()
     if (!ended_)
         end();
     CloseHandle(process_);
-    CloseHandle(out_);
-    CloseHandle(err_);
+    for (HANDLE h : { out_, err_, in_ })
+        if (h)
+            CloseHandle(h);
+}
+
+bool ChildProcess::write(const std::string &text)
+{
+    DWORD written = 0;
+    return in_ && !ended_ && WriteFile(in_, text.data(), DWORD(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+void ChildProcess::forget_output()
+{
+    out_text_.clear();
+    err_text_.clear();
 }
 
 bool ChildProcess::poll(DWORD wait_ms)

@@ -28,7 +28,9 @@ std::wstring command_line(const std::string &program, const std::vector<std::str
 // runs when this goes.
 class ChildProcess {
 public:
-    ChildProcess(const std::string &program, const std::vector<std::string> &args);   // throws Error
+    // With input, its standard input is a pipe that write() writes to.
+    ChildProcess(const std::string &program, const std::vector<std::string> &args,
+                 bool with_input = false);   // throws Error
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -41,10 +43,13 @@ public:
     DWORD status() const { return status_; }
     const std::string &out() const { return out_text_; }
     const std::string &err() const { return err_text_; }
+    // False when it cannot be written to (it has ended, or has no input).
+    bool write(const std::string &text);
+    void forget_output();                         // what out() and err() hold so far
     double seconds() const;                       // since it started
 
 private:
-    HANDLE process_ = nullptr, out_ = nullptr, err_ = nullptr;
+    HANDLE process_ = nullptr, out_ = nullptr, err_ = nullptr, in_ = nullptr;
     std::string out_text_, err_text_;
     DWORD status_ = 0;
     bool ended_ = false, finished_ = false;
@@ -214,6 +219,9 @@ struct Overlaps {
 Overlaps overlaps(const std::vector<Box> &boxes);
 // The background, then every gauge over it, with the panel's corner at (x, y).
 void draw_layout(LayoutPanel &layout, Image &onto, int x, int y);
+// The same onto a picture that holds the last such draw: only what changed,
+// its boxes added to changed (Panel::draw_changes).
+void draw_layout(LayoutPanel &layout, Image &onto, int x, int y, std::vector<Box> &changed);
 
 // ---------------------------------------------------------------- audit
 
@@ -276,6 +284,25 @@ void remove_when_ended(HANDLE process, const std::string &dir);
 void draw_hotspots(Image &image, const Module &module, int x, int y);
 // The same for a gauge as shown, at whatever size.
 void draw_hotspots(Image &image, const Gauge &gauge, int x, int y);
+
+// ---------------------------------------------------------------- bench
+
+// Frames updated and drawn, each needle's variable moving along its scale
+// from frame to frame, against a memcpy of the same pixels; and the
+// processor's ticks by stage (DrawProfile) and in all.
+struct BenchResult {
+    int frames = 0;
+    size_t gauges = 0, pixels = 0;
+    double draw_seconds = 0.0, copy_seconds = 0.0;
+    uint64_t stage_ticks[DRAW_STAGES] = {}, ticks = 0;
+    uint32_t checksum = 0;            // of what was drawn, so that no loop is left out
+};
+// A layout's panel drawn as the view window draws it: only what changed, onto
+// a picture of the panel, and that shown on a screen of its own.
+BenchResult bench_layout(LayoutPanel &layout, Simulator &sim, int frames);
+// Each gauge of the panel in a frame of its own; pixels: the gauges' own.
+BenchResult bench_gauges(Panel &panel, Simulator &sim, int frames);
+void print_bench(const BenchResult &result, FILE *out);
 
 // ---------------------------------------------------------------- driving an element
 

@@ -450,4 +450,9 @@ void draw_layout(LayoutPanel &layout, Image &onto, int x, int y)
     layout.panel->draw_over(layout.background, onto, x, y);
 }
 
+void draw_layout(LayoutPanel &layout, Image &onto, int x, int y, std::vector<Box> &changed)
+{
+    layout.panel->draw_changes(layout.background, onto, x, y, changed);
+}
+
 } // namespace panelhost

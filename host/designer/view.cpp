@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace panelhost {
 
@@ -36,12 +37,18 @@ namespace {
 
 constexpr UINT FRAME_MILLISECONDS = 1000 / 18;   // the simulator's 18 Hz
 constexpr UINT_PTR FRAME_TIMER = 1;
+// While a watched file is settling or a rebuild is in its trial, it is
+// looked at this often between frames, so that a sound rebuild is loaded and
+// drawn the moment its trial ends rather than at the next frame.
+constexpr UINT WATCH_MILLISECONDS = 10;
+constexpr UINT_PTR WATCH_TIMER = 2;
 constexpr int MARGIN = 8;               // round the panel, in the window
 constexpr int STATUS_HEIGHT = 24;
 constexpr float STATUS_PIXELS = 15.0f;
 constexpr uint32_t PANEL_BACKGROUND = 0xFF2A2D31;
 constexpr uint32_t STATUS_COLOUR = 0xFFE8E8E8;
 constexpr uint32_t STOPPED_COLOUR = 0xFFE02020;  // the outline and cross of a stopped gauge
+constexpr DWORD MAX_RECTANGLES = 64;            // painted one by one
 constexpr FLOAT64 AIRSPEED_STEP = 5.0;            // knots per key press
 constexpr FLOAT64 PRESSURE_STEP = 100.0 * PSF_PER_PSI;   // 100 psi per key press
 const char WINDOW_CLASS[] = "panelhost_view";
@@ -58,12 +65,13 @@ const char *const DEFAULT_GAUGES[] = { PANEL_GAUGE_FILES };
     X(user32, AdjustWindowRect) X(user32, BeginPaint) X(user32, ClientToScreen) \
     X(user32, CreateWindowExA) X(user32, DefWindowProcA) X(user32, DestroyWindow) \
     X(user32, DispatchMessageA) X(user32, EndPaint) X(user32, GetCursorPos) \
-    X(user32, GetMessageA) X(user32, GetWindowLongA) X(user32, InvalidateRect) \
+    X(user32, GetMessageA) X(user32, GetWindowLongA) X(user32, InvalidateRect) X(user32, KillTimer) \
     X(user32, LoadCursorA) X(user32, PostQuitMessage) X(user32, RegisterClassA) \
     X(user32, ScreenToClient) X(user32, SetCursor) X(user32, SetTimer) \
     X(user32, SetWindowLongA) X(user32, SetWindowPos) X(user32, SetWindowTextW) \
     X(user32, ShowWindow) X(user32, TranslateMessage) X(user32, UpdateWindow) \
-    X(gdi32, SetDIBitsToDevice)
+    X(gdi32, SetDIBitsToDevice) X(user32, GetUpdateRgn) X(gdi32, CreateRectRgn) X(gdi32, GetRegionData) \
+    X(gdi32, DeleteObject)
 
 struct WindowCalls {
 #define DECLARE(library, name) decltype(&::name) name;
@@ -330,13 +338,33 @@ struct Watched {
 // writes a module in several goes.
 constexpr double SETTLE_SECONDS = 0.25;
 
-// A rebuilt module being tried by a process of its own before it is loaded.
+// A process of the program that tries rebuilt modules one after another (a
+// batch of trial commands), so that a settled rebuild need not wait for a
+// program to start: one is kept ready from the start of the window on.
+struct TrialProcess {
+    std::unique_ptr<ChildProcess> process;
+    int next = 0;                     // the number of its next command
+};
+
+// A rebuilt module being tried by another process before it is loaded.
 struct Trial {
     std::string name;                 // the watched module, as named
     std::string copy;                 // the private copy tried, and loaded if it comes through
     uint64_t written = 0;             // when the file was written
-    std::unique_ptr<ChildProcess> process;
+    TrialProcess runner;
+    int command = -1;                 // its number in runner's batch; -1: runner tries this one alone
+    double started = 0.0;             // seconds_now()
 };
+
+// The exit status of command k of a batch, once its end is written.
+std::optional<int> batch_status(const std::string &out, int k)
+{
+    const std::string end = "\x1e" "end " + std::to_string(k) + " ";
+    for (const std::string &line : lines_of(out))
+        if (line.rfind(end, 0) == 0)
+            return atoi(line.c_str() + end.size());
+    return std::nullopt;
+}
 
 // Past this, a trial counts as hung even though its own watchdog has not
 // ended it: the start of a process of the program is slow under emulation.
@@ -383,8 +411,10 @@ public:
             shown_.background = Image(shown_.panel->width(), shown_.panel->height(), PANEL_BACKGROUND);
             watch_modules();
         }
-        if (copies_)
+        if (copies_) {
             printf("watching: private copies in %s\n", copies_->dir().c_str());
+            keep_trial_process_ready();
+        }
         contain_failures();
     }
 
@@ -393,6 +423,7 @@ public:
         // Every trial ended and every gauge killed and module released
         // before the copies go.
         trials_.clear();
+        ready_ = {};
         shown_.panel.reset();
     }
 
@@ -409,26 +440,63 @@ public:
             sim_.set(trace_[next_trace_].token, trace_[next_trace_].value);
             ++next_trace_;
         }
-        // Drawn aside and shown whole: a gauge that stops is frozen at its
-        // picture on the screen.
+        // One picture, drawn again only where something changed; a gauge that
+        // stops is frozen at its picture there.
         const Image &bg = shown_.background;
-        Image &image = drawing_;
-        if (image.width != MARGIN + bg.width + MARGIN || image.height != MARGIN + bg.height + MARGIN + STATUS_HEIGHT)
-            image = Image(MARGIN + bg.width + MARGIN, MARGIN + bg.height + MARGIN + STATUS_HEIGHT, PANEL_BACKGROUND);
-        std::fill(image.pixels.begin(), image.pixels.end(), PANEL_BACKGROUND);
+        const int width = MARGIN + bg.width + MARGIN, height = MARGIN + bg.height + MARGIN + STATUS_HEIGHT;
+        if (image_.width != width || image_.height != height) {
+            image_ = Image(width, height, PANEL_BACKGROUND);
+            status_shown_.clear();
+            changed_.push_back({ 0, 0, width, height });
+        }
         Panel &panel = *shown_.panel;
-        panel.update();
-        draw_layout(shown_, image, MARGIN, MARGIN);
-        if (options_.hotspots)
+        {
+            const StageTimer timer(STAGE_UPDATE);
+            panel.update();
+        }
+        if (options_.hotspots) {
+            // The outlines lie over the gauges, which are drawn whole under them.
+            draw_layout(shown_, image_, MARGIN, MARGIN);
             for (size_t k = 0; k < panel.size(); ++k)
                 if (!panel.frozen(k))
-                    draw_hotspots(image, panel.gauge(k), MARGIN + panel.place(k).x, MARGIN + panel.place(k).y);
+                    draw_hotspots(image_, panel.gauge(k), MARGIN + panel.place(k).x, MARGIN + panel.place(k).y);
+            changed_.push_back({ MARGIN, MARGIN, bg.width, bg.height });
+        } else {
+            panel.draw_changes(bg, image_, MARGIN, MARGIN, changed_);
+        }
         std::string line = status();
         if (!note_.empty())
             line = note_ + "    " + line.substr(0, line.find("    ("));   // first, where a narrow panel still shows it
-        Font::embedded().draw(image, line, MARGIN, image.height - STATUS_HEIGHT, STATUS_PIXELS, STATUS_COLOUR);
-        std::swap(image_, drawing_);
+        if (line != status_shown_) {
+            // Everything beneath the panel.
+            const Box strip = { 0, MARGIN + bg.height, width, height - MARGIN - bg.height };
+            for (int y = strip.y; y < height; ++y)
+                std::fill_n(&image_.pixels[size_t(y) * size_t(width)], width, PANEL_BACKGROUND);
+            Font::embedded().draw(image_, line, MARGIN, height - STATUS_HEIGHT, STATUS_PIXELS, STATUS_COLOUR);
+            changed_.push_back(strip);
+            status_shown_ = line;
+        }
     }
+
+    // Whether a watched file has changed and not yet settled, or a rebuild
+    // is in its trial.
+    bool watch_waits() const
+    {
+        auto changing = [](const Watched &w) { return w.seen.exists && !(w.seen == w.loaded); };
+        return !trials_.empty() || changing(layout_file_) || std::any_of(modules_.begin(), modules_.end(), changing);
+    }
+
+    // The watched files between frames; whether something was reloaded.
+    bool watch_between_frames()
+    {
+        const int before = reloads_;
+        if (copies_)
+            watch(seconds_now() - started_);
+        return reloads_ != before;
+    }
+
+    // The boxes of the picture drawn since the last call, to be shown.
+    std::vector<Box> take_changes() { return std::exchange(changed_, {}); }
 
     // A call into a module that did not return (its thread is left behind):
     // the gauges of a module the panel shows stop; one being loaded is refused.
@@ -639,32 +707,65 @@ private:
             if (settled(w, now))
                 try_rebuild(w);
         for (auto t = trials_.begin(); t != trials_.end();) {
-            if (!t->second.process->poll() && t->second.process->seconds() < TRIAL_BACKSTOP_SECONDS) {
+            ChildProcess &p = *t->second.runner.process;
+            const bool ended = p.poll();
+            const std::optional<int> status =
+                t->second.command >= 0 ? batch_status(p.out(), t->second.command) : std::nullopt;
+            if (!ended && !status && seconds_now() - t->second.started < TRIAL_BACKSTOP_SECONDS) {
                 ++t;
                 continue;
             }
             Trial trial = std::move(t->second);
             const std::string path = t->first;
             t = trials_.erase(t);
-            tried(path, trial);
+            tried(path, trial, status);
+        }
+        // Whatever the waiting process writes is taken, so that it never
+        // waits on a full pipe; one that ended is started again.
+        if (ready_.process && ready_.process->poll())
+            ready_ = {};
+        keep_trial_process_ready();
+    }
+
+    // One process waits; none is started while a batch's trial runs, as its
+    // process comes back to wait once the trial is done.
+    void keep_trial_process_ready()
+    {
+        if (ready_.process ||
+            std::any_of(trials_.begin(), trials_.end(), [](const auto &t) { return t.second.command >= 0; }))
+            return;
+        try {
+            ready_.process = std::make_unique<ChildProcess>(program_path(), std::vector<std::string>{ "batch" }, true);
+            ready_.next = 0;
+        } catch (const Error &) {
+            // Each trial then starts a process of its own.
         }
     }
 
-    // A settled rebuild goes to a trial of its own; one still being tried
-    // for the same file is ended, as the file has moved on.
+    // A settled rebuild goes to a trial, in the process kept ready when
+    // there is one; one still being tried for the same file is ended, as
+    // the file has moved on, and its process with it.
     void try_rebuild(const Watched &w)
     {
         if (auto running = trials_.find(w.path); running != trials_.end()) {
-            running->second.process.reset();
+            running->second.runner = {};
             copies_->remove(running->second.copy);
             trials_.erase(running);
+            keep_trial_process_ready();
         }
         std::string copy;
         try {
             copy = copies_->copy(w.path);
-            Trial trial{ w.name, copy, w.loaded.written,
-                         std::make_unique<ChildProcess>(program_path(),
-                                                        std::vector<std::string>{ "trial", "--as", w.name, copy }) };
+            Trial trial{ w.name, copy, w.loaded.written, {}, -1, seconds_now() };
+            // A batch takes its arguments between tabs, one command a line.
+            const bool plain = (w.name + copy).find_first_of("\t\r\n") == std::string::npos;
+            if (plain && ready_.process && ready_.process->write("trial\t--as\t" + w.name + "\t" + copy + "\n")) {
+                trial.runner = std::move(ready_);
+                trial.command = trial.runner.next++;
+            } else {
+                trial.runner.process = std::make_unique<ChildProcess>(
+                    program_path(), std::vector<std::string>{ "trial", "--as", w.name, copy });
+            }
             trials_.emplace(w.path, std::move(trial));
         } catch (const Error &e) {
             if (!copy.empty())
@@ -674,14 +775,20 @@ private:
     }
 
     // A trial has ended (or run past the backstop): the module it tried is
-    // loaded in place of the running one only when it came through.
-    void tried(const std::string &path, Trial &trial)
+    // loaded in place of the running one only when it came through. The
+    // process of a batch goes back to waiting after a sound build; after
+    // anything else it is ended, and a new one made ready.
+    void tried(const std::string &path, Trial &trial, std::optional<int> status)
     {
-        ChildProcess &p = *trial.process;
-        if (!p.finished())
+        ChildProcess &p = *trial.runner.process;
+        if (!status && !p.finished())
             p.end();
-        if (p.finished() && p.status() == 0) {
-            trial.process.reset();
+        if (status ? *status == 0 : p.finished() && p.status() == 0) {
+            if (trial.command >= 0 && !ready_.process) {
+                p.forget_output();
+                ready_ = std::move(trial.runner);
+            }
+            trial.runner = {};
             try {
                 shown_.panel->reload(trial.name, trial.copy);
                 copies_->remove(copy_of_[path]);
@@ -709,8 +816,9 @@ private:
                          static_cast<unsigned long>(p.status()));
             finding = finding_line(trial.name, { p.finished() ? &rule("module-fault") : &rule("module-hang"), "module", why });
         }
-        trial.process.reset();
+        trial.runner = {};
         copies_->remove(trial.copy);
+        keep_trial_process_ready();
         refused(finding);
     }
 
@@ -719,6 +827,7 @@ private:
         printf("%s: reloaded\n", name.c_str());
         fflush(stdout);
         note_ = "reloaded " + name;
+        ++reloads_;
         reloaded_ = name;
         reloaded_written_ = written;
     }
@@ -739,14 +848,17 @@ private:
     std::unique_ptr<PrivateCopies> copies_;   // outlives the panel and the trials, which load from it
     LayoutPanel shown_;
     std::map<std::string, Trial> trials_;     // by the watched file's path
+    TrialProcess ready_;                       // waiting for the next rebuild
     std::map<std::string, std::string> copy_of_;   // a module's path -> the private copy loaded
     Watched layout_file_;
     std::vector<Watched> modules_;
     std::string note_;
     std::string reloaded_;
     uint64_t reloaded_written_ = 0;
-    Image image_;                     // the last frame drawn whole
-    Image drawing_;
+    int reloads_ = 0;
+    Image image_;                     // the picture the window shows
+    std::vector<Box> changed_;        // its boxes drawn since the window last took them
+    std::string status_shown_;        // the status line drawn on it
     double started_ = 0;
 };
 
@@ -849,6 +961,47 @@ struct ViewSession {
     }
 };
 
+// The rectangles of the window waiting to be painted, each on its own: only
+// what changed reaches the window. None when the system cannot tell, or when
+// they are so many that one call for the box round them costs less.
+std::vector<RECT> update_rectangles(HWND window)
+{
+    std::vector<RECT> rects;
+    HRGN region = win.CreateRectRgn(0, 0, 0, 0);
+    if (!region)
+        return rects;
+    if (win.GetUpdateRgn(window, region, FALSE) > NULLREGION) {
+        const DWORD size = win.GetRegionData(region, 0, nullptr);
+        std::vector<RECT> data(size / sizeof(RECT) + 1);
+        auto *header = reinterpret_cast<RGNDATA *>(data.data());
+        if (size >= sizeof(RGNDATAHEADER) && win.GetRegionData(region, size, header) &&
+            header->rdh.nCount <= (size - sizeof(RGNDATAHEADER)) / sizeof(RECT) && header->rdh.nCount <= MAX_RECTANGLES)
+            rects.assign(reinterpret_cast<const RECT *>(header->Buffer),
+                         reinterpret_cast<const RECT *>(header->Buffer) + header->rdh.nCount);
+    }
+    win.DeleteObject(region);
+    return rects;
+}
+
+// One rectangle of the picture onto the window: its rows handed over as a
+// picture of their own.
+void present(HDC dc, const Image &image, const RECT &r)
+{
+    const LONG left = std::max<LONG>(r.left, 0), top = std::max<LONG>(r.top, 0);
+    const LONG right = std::min<LONG>(r.right, image.width), bottom = std::min<LONG>(r.bottom, image.height);
+    if (right <= left || bottom <= top)
+        return;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image.width;
+    info.bmiHeader.biHeight = -(bottom - top);   // rows top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;              // 0xAARRGGBB is B, G, R, A in memory
+    info.bmiHeader.biCompression = BI_RGB;
+    win.SetDIBitsToDevice(dc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0, UINT(bottom - top),
+                          &image.pixels[size_t(top) * size_t(image.width)], &info, DIB_RGB_COLORS);
+}
+
 // The window procedure reaches the panel through the window's user data.
 ViewSession *session_of(HWND window) { return reinterpret_cast<ViewSession *>(win.GetWindowLongA(window, GWLP_USERDATA)); }
 
@@ -866,6 +1019,15 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
                 win.DestroyWindow(window);
                 return 0;
             }
+            if (wparam == WATCH_TIMER) {
+                bool reloaded = false;
+                session->call([&] { reloaded = panel->watch_between_frames(); });
+                if (!panel->watch_waits())
+                    win.KillTimer(window, WATCH_TIMER);
+                if (!reloaded)
+                    return 0;
+                // Drawn at once.
+            }
             const int width = panel->image().width, height = panel->image().height;
             session->call([&] { panel->frame(); });
             if (panel->image().width != width || panel->image().height != height) {
@@ -877,22 +1039,20 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
                 panel->print_layout(window);
             }
             win.SetWindowTextW(window, wide("panelhost view - " + panel->status().substr(0, panel->status().find("    ("))).c_str());
-            win.InvalidateRect(window, nullptr, FALSE);
+            for (const Box &b : panel->take_changes()) {
+                const RECT r = { b.x, b.y, b.x + b.width, b.y + b.height };
+                win.InvalidateRect(window, &r, FALSE);
+            }
+            if (panel->watch_waits())
+                win.SetTimer(window, WATCH_TIMER, WATCH_MILLISECONDS, nullptr);
             return 0;
         }
         case WM_PAINT: {
+            const std::vector<RECT> rects = update_rectangles(window);
             PAINTSTRUCT paint;
             HDC dc = win.BeginPaint(window, &paint);
-            const Image &image = panel->image();
-            BITMAPINFO info = {};
-            info.bmiHeader.biSize = sizeof info.bmiHeader;
-            info.bmiHeader.biWidth = image.width;
-            info.bmiHeader.biHeight = -image.height;   // rows top down
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;            // 0xAARRGGBB is B, G, R, A in memory
-            info.bmiHeader.biCompression = BI_RGB;
-            win.SetDIBitsToDevice(dc, 0, 0, DWORD(image.width), DWORD(image.height), 0, 0, 0, UINT(image.height),
-                              image.pixels.data(), &info, DIB_RGB_COLORS);
+            for (const RECT &r : rects.empty() ? std::vector<RECT>{ paint.rcPaint } : rects)
+                present(dc, panel->image(), r);
             win.EndPaint(window, &paint);
             panel->shown_on_screen();
             return 0;

@@ -1,5 +1,8 @@
-// The host's one clock: seconds on the performance counter, which never jumps.
+// The host's one clock: seconds on the performance counter, which never jumps;
+// and the processor's tick counter, cheap enough to time each stage of a frame.
 #include "panelhost.h"
+
+#include <x86intrin.h>
 
 namespace panelhost {
 
@@ -10,5 +13,9 @@ double seconds_now()
     QueryPerformanceFrequency(&f);
     return double(t.QuadPart) / double(f.QuadPart);
 }
+
+DrawProfile *draw_profile = nullptr;
+
+uint64_t processor_ticks() { return __rdtsc(); }
 
 } // namespace panelhost

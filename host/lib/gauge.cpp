@@ -67,6 +67,23 @@ struct Gauge::State {
     Image *onto = nullptr;
     Point origin;
     bool with_background = true;
+    // What a draw of the changes left on its picture: each element's bearing
+    // or image and the box it covered there. One for the frame, one for a
+    // caller's picture.
+    struct Drawn {
+        bool valid = false;
+        std::vector<double> degrees;
+        std::vector<UINT32> pictures;
+        std::vector<Box> boxes;
+    };
+    Drawn in_frame, on_picture;
+    // A draw of the changes onto a caller's picture: what lies under the
+    // gauge there (under's corner at under_at of the picture), whether all
+    // of the gauge is drawn anew, and the boxes drawn, added to.
+    const Image *under = nullptr;
+    Point under_at;
+    bool whole = false;
+    std::vector<Box> *changed = nullptr;
 
     static std::string name(const ElementModel &e) { return "element " + hex(e.resource_id); }
     void check_root(ELEMENT_HEADER *given) const
@@ -80,7 +97,14 @@ struct Gauge::State {
     void update(ELEMENT_HEADER *given);
     void generate(ELEMENT_HEADER *given, UINT32 phase);
     void plot(ELEMENT_HEADER *given);
-    void needle(const ElementState &s, Image &dst, const Box &box);
+    // How a needle lands on a picture where the gauge's box is box.
+    struct NeedlePlace {
+        double px, py, ox, oy;
+        NeedleMatrix m;
+    };
+    NeedlePlace needle_place(const ElementState &s, const Box &box) const;
+    Box reach(const ElementState &s, const Image &dst, const Box &box) const;
+    void draw_elements(Image &dst, const Box &box, const Box *only) const;
     void kill(ELEMENT_HEADER *given);
     const MouseArea *area_at(int x, int y, UINT32 flags) const;
 };
@@ -129,6 +153,7 @@ void Gauge::State::install(ELEMENT_HEADER *given, HINSTANCE resources)
                     if (image.at(x, y) >> 24 >= 128)
                         opaque[size_t(y + at.y) * size_t(root.width) + size_t(x + at.x)] = 1;
     }
+    in_frame.valid = on_picture.valid = false;
     installed = true;
 }
 
@@ -174,8 +199,10 @@ void Gauge::State::generate(ELEMENT_HEADER *given, UINT32)
         throw Error("generate before install");
     // The gauge's image is the root bitmap's size, transparent where nothing lies.
     const Image &background = elements.front().images.front();
-    if (!onto && (frame.width != background.width || frame.height != background.height))
+    if (!onto && (frame.width != background.width || frame.height != background.height)) {
         frame = Image(background.width, background.height);
+        in_frame.valid = false;
+    }
 }
 
 void Gauge::State::plot(ELEMENT_HEADER *given)
@@ -183,27 +210,91 @@ void Gauge::State::plot(ELEMENT_HEADER *given)
     check_root(given);
     if (!installed)
         throw Error("draw before install");
-    // The root stands at (0, 0) and covers the whole image: copied, not blended.
+    // The root stands at (0, 0) and covers the whole image.
     const Image &root = elements.front().images.front();
-    Image &dst = onto ? *onto : frame;
     const Box box = { origin.x, origin.y, root.width, root.height };
-    if (!onto)
-        frame.pixels = root.pixels;
-    else if (with_background)
-        composite(*onto, root, origin.x, origin.y);
+    if (onto && !under) {
+        if (with_background)
+            composite(*onto, root, origin.x, origin.y);
+        draw_elements(*onto, box, nullptr);
+        return;
+    }
+    // The frame, or a caller's picture that holds what the last such draw
+    // left there: what lies under the gauge is put back and the elements
+    // drawn again only where an element moved or changed its image.
+    Image &dst = onto ? *onto : frame;
+    Drawn &drawn = onto ? on_picture : in_frame;
+    std::vector<Box> now(elements.size());
+    for (size_t k = 1; k < elements.size(); ++k)
+        now[k] = reach(elements[k], dst, box);
+    Box part = {};
+    if (!drawn.valid || (onto && whole)) {
+        part = common(box, { 0, 0, dst.width, dst.height });
+    } else {
+        for (size_t k = 1; k < elements.size(); ++k)
+            if (elements[k].degrees != drawn.degrees[k] || elements[k].picture != drawn.pictures[k])
+                part = united(part, united(drawn.boxes[k], now[k]));
+    }
+    drawn.valid = true;
+    drawn.boxes = std::move(now);
+    drawn.degrees.resize(elements.size());
+    drawn.pictures.resize(elements.size());
+    for (size_t k = 0; k < elements.size(); ++k) {
+        drawn.degrees[k] = elements[k].degrees;
+        drawn.pictures[k] = elements[k].picture;
+    }
+    if (part.width <= 0 || part.height <= 0)
+        return;
+    {
+        const StageTimer timer(STAGE_COMPOSE);
+        if (onto)
+            blit(dst, *under, under_at.x, under_at.y, false, &part);
+        else
+            blit(dst, root, 0, 0, false, &part);   // copied, not blended
+    }
+    draw_elements(dst, box, &part);
+    if (changed)
+        changed->push_back(part);
+}
+
+void Gauge::State::draw_elements(Image &dst, const Box &box, const Box *only) const
+{
+    const Box clip = only ? common(box, *only) : box;
     for (size_t k = 1; k < elements.size(); ++k) {
         const ElementState &s = elements[k];
         const ElementModel &e = *s.shown;
-        const int x = origin.x + e.position.x, y = origin.y + e.position.y;
-        switch (e.type) {
-        case ELEMENT_TYPE_NEEDLE: needle(s, dst, box); break;
-        case ELEMENT_TYPE_ICON: blend(dst, s.images[s.picture], x, y, &box); break;
-        default: blend(dst, s.images.front(), x, y, &box); break;
+        if (e.type == ELEMENT_TYPE_NEEDLE) {
+            const StageTimer timer(STAGE_NEEDLE);
+            const NeedlePlace n = needle_place(s, box);
+            draw_needle(dst, s.needle, n.px, n.py, n.ox, n.oy, n.m, &box, only);
+        } else {
+            const StageTimer timer(STAGE_ICON);
+            blend(dst, e.type == ELEMENT_TYPE_ICON ? s.images[s.picture] : s.images.front(),
+                  origin.x + e.position.x, origin.y + e.position.y, &clip);
         }
     }
 }
 
-void Gauge::State::needle(const ElementState &s, Image &dst, const Box &box)
+Box Gauge::State::reach(const ElementState &s, const Image &dst, const Box &box) const
+{
+    const ElementModel &e = *s.shown;
+    if (e.type == ELEMENT_TYPE_NEEDLE) {
+        const NeedlePlace n = needle_place(s, box);
+        return needle_box(dst, s.needle, n.px, n.py, n.ox, n.oy, n.m, &box);
+    }
+    // Positions are the module's: worked out in 64 bits, then held to the box.
+    const Image &image = e.type == ELEMENT_TYPE_ICON ? s.images[s.picture] : s.images.front();
+    const int64_t x = int64_t(origin.x) + e.position.x, y = int64_t(origin.y) + e.position.y;
+    const int64_t left = std::max<int64_t>(x, box.x), top = std::max<int64_t>(y, box.y);
+    const int64_t right = std::min<int64_t>(x + image.width, int64_t(box.x) + box.width);
+    const int64_t bottom = std::min<int64_t>(y + image.height, int64_t(box.y) + box.height);
+    if (right <= left || bottom <= top)
+        return {};
+    return common({ int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top) },
+                  { 0, 0, dst.width, dst.height });
+}
+
+Gauge::State::NeedlePlace Gauge::State::needle_place(const ElementState &s, const Box &box) const
 {
     const ElementModel &e = *s.element;
     const Image &image = s.images.front();
@@ -218,8 +309,8 @@ void Gauge::State::needle(const ElementState &s, Image &dst, const Box &box)
     }
     const NeedleMatrix t = needle_turn(s.degrees);
     const NeedleMatrix m = scaled() ? NeedleMatrix{ fx * t.xx / gx, fx * t.xy / gy, fy * t.yx / gx, fy * t.yy / gy } : t;
-    draw_needle(dst, s.needle, box.x + (e.position.x + 0.5) * fx, box.y + (e.position.y + 0.5) * fy,
-                (e.offset.x + 0.5) * gx, (e.offset.y + 0.5) * gy, m, &box);
+    return { box.x + (e.position.x + 0.5) * fx, box.y + (e.position.y + 0.5) * fy, (e.offset.x + 0.5) * gx,
+             (e.offset.y + 0.5) * gy, m };
 }
 
 void Gauge::State::kill(ELEMENT_HEADER *given)
@@ -439,15 +530,18 @@ void Gauge::update()
     }
 }
 
-const Image &Gauge::draw()
+const Image &Gauge::draw(std::vector<Box> *changed)
 {
     check_open();
+    state_->changed = changed;
     try {
         run_stage(GENERATE, GENERATE_PHASE);
         run_stage(DRAW, 0);
     } catch (const Error &e) {
+        state_->changed = nullptr;
         throw Error(module_.path() + ": " + e.what());
     }
+    state_->changed = nullptr;
     return state_->frame;
 }
 
@@ -466,6 +560,28 @@ void Gauge::draw_onto(Image &onto, Point at, bool with_background)
         throw Error(module_.path() + ": " + e.what());
     }
     s.onto = nullptr, s.origin = {};
+}
+
+void Gauge::draw_changes(Image &onto, Point at, const Image &under, Point under_at, bool whole,
+                         std::vector<Box> &changed)
+{
+    check_open();
+    State &s = *state_;
+    s.onto = &onto;
+    s.origin = at;
+    s.under = &under;
+    s.under_at = under_at;
+    s.whole = whole;
+    s.changed = &changed;
+    auto done = [&] { s.onto = nullptr, s.origin = {}, s.under = nullptr, s.changed = nullptr; };
+    try {
+        run_stage(GENERATE, GENERATE_PHASE);
+        run_stage(DRAW, 0);
+    } catch (const Error &e) {
+        done();
+        throw Error(module_.path() + ": " + e.what());
+    }
+    done();
 }
 
 UINT32 mouse_flags(MouseAction action)

@@ -91,6 +91,7 @@ void Panel::reload(const std::string &path, const std::string &load_from)
 void Panel::freeze(size_t k, Image picture)
 {
     gauges_[k].frozen = std::move(picture);
+    gauges_[k].frozen_drawn = false;
 }
 
 template <typename F> bool Panel::contained(size_t k, F &&work)
@@ -116,6 +117,7 @@ void Panel::update()
 
 void Panel::draw(Image &onto, int x, int y, bool blend)
 {
+    drawn_on_ = nullptr;
     for (size_t k = 0; k < gauges_.size(); ++k) {
         Placed &p = gauges_[k];
         const Image *picture = nullptr;
@@ -143,6 +145,17 @@ bool Panel::overlapping() const
     return false;
 }
 
+bool Panel::make_base(const Image &background)
+{
+    if (base_from_ == &background && base_.width == background.width && base_.height == background.height)
+        return false;
+    base_ = background;
+    for (Placed &p : gauges_)
+        composite(base_, p.gauge->background(), p.place.x, p.place.y);
+    base_from_ = &background;
+    return true;
+}
+
 void Panel::draw_over(const Image &background, Image &onto, int x, int y)
 {
     if (overlapping()) {
@@ -150,17 +163,46 @@ void Panel::draw_over(const Image &background, Image &onto, int x, int y)
         draw(onto, x, y, true);
         return;
     }
-    if (base_from_ != &background || base_.width != background.width || base_.height != background.height) {
-        base_ = background;
-        for (Placed &p : gauges_)
-            composite(base_, p.gauge->background(), p.place.x, p.place.y);
-        base_from_ = &background;
-    }
+    drawn_on_ = nullptr;
+    make_base(background);
     blit(onto, base_, x, y, false);
     for (size_t k = 0; k < gauges_.size(); ++k) {
         Placed &p = gauges_[k];
         if (!contained(k, [&](Gauge &g) { g.draw_onto(onto, { x + p.place.x, y + p.place.y }, false); }) && p.frozen)
             blit(onto, *p.frozen, x + p.place.x, y + p.place.y, false);
+    }
+}
+
+void Panel::draw_changes(const Image &background, Image &onto, int x, int y, std::vector<Box> &changed)
+{
+    const Box panel = common({ x, y, background.width, background.height }, { 0, 0, onto.width, onto.height });
+    if (overlapping()) {
+        // A gauge's moving parts may lie under another's: all drawn again.
+        draw_over(background, onto, x, y);
+        changed.push_back(panel);
+        return;
+    }
+    const Box at = { x, y, onto.width, onto.height };
+    const bool whole = make_base(background) || drawn_on_ != &onto || drawn_at_.x != at.x || drawn_at_.y != at.y ||
+                       drawn_at_.width != at.width || drawn_at_.height != at.height;
+    if (whole) {
+        const StageTimer timer(STAGE_COMPOSE);
+        blit(onto, base_, x, y, false);
+        changed.push_back(panel);
+    }
+    drawn_on_ = &onto;
+    drawn_at_ = at;
+    for (size_t k = 0; k < gauges_.size(); ++k) {
+        Placed &p = gauges_[k];
+        const Point corner = { x + p.place.x, y + p.place.y };
+        if (!p.frozen &&
+            contained(k, [&](Gauge &g) { g.draw_changes(onto, corner, base_, { x, y }, whole, changed); }))
+            continue;
+        if (p.frozen && (whole || !p.frozen_drawn)) {
+            blit(onto, *p.frozen, corner.x, corner.y, false);
+            changed.push_back(common({ corner.x, corner.y, p.frozen->width, p.frozen->height }, panel));
+            p.frozen_drawn = true;
+        }
     }
 }
 

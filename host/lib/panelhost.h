@@ -76,6 +76,31 @@ constexpr int GAUGE_SCALE_MAX = 8;
 // Seconds on a steady clock, for frame pacing and benchmarks.
 double seconds_now();
 
+// Where the time of frames goes, for the bench: processor ticks by stage,
+// counted only while draw_profile points to a profile.
+enum DrawStage { STAGE_UPDATE, STAGE_NEEDLE, STAGE_ICON, STAGE_COMPOSE, STAGE_PRESENT, DRAW_STAGES };
+struct DrawProfile {
+    uint64_t ticks[DRAW_STAGES] = {};
+};
+extern DrawProfile *draw_profile;
+uint64_t processor_ticks();
+// Counts the ticks from its making to its end to a stage.
+class StageTimer {
+public:
+    explicit StageTimer(DrawStage stage) : stage_(stage), start_(draw_profile ? processor_ticks() : 0) {}
+    ~StageTimer()
+    {
+        if (draw_profile)
+            draw_profile->ticks[stage_] += processor_ticks() - start_;
+    }
+    StageTimer(const StageTimer &) = delete;
+    StageTimer &operator=(const StageTimer &) = delete;
+
+private:
+    DrawStage stage_;
+    uint64_t start_;
+};
+
 // The bitmap resource resource_id of a loaded module, read through the
 // validator's checked view of it, under whatever language it stands.
 Image load_bitmap(HMODULE module, UINT32 resource_id);   // throws Error
@@ -286,12 +311,20 @@ public:
     // every needle of ours asks with a limit of 0.
     void update();
     // Generates and plots, into an image the size of the root bitmap; the
-    // image stays valid until the next draw or the kill.
-    const Image &draw();
+    // image stays valid until the next draw or the kill. Only what changed
+    // since the last draw is drawn again; its boxes are added to changed.
+    const Image &draw(std::vector<Box> *changed = nullptr);
     // Generates and plots straight onto an opaque picture with the gauge's
     // corner at `at`, within the gauge's box; with_background false leaves
     // out the root bitmap, for a picture that has it there already.
     void draw_onto(Image &onto, Point at, bool with_background);
+    // The same onto a picture that holds what the last draw_changes onto it
+    // left there, unless whole: only where an element moved or changed its
+    // image, under's pixels (its corner at under_at of onto) are put back
+    // and the elements drawn again, exactly as a whole draw draws them there.
+    // The boxes drawn are added to changed.
+    void draw_changes(Image &onto, Point at, const Image &under, Point under_at, bool whole,
+                      std::vector<Box> &changed);
 
     // Fires the first child area whose box holds (x, y) and whose flags hold the
     // action; returns whether one fired. (x, y) is a pixel of the gauge as
@@ -401,6 +434,12 @@ public:
     // once (and again when a gauge changes), so that each frame copies that
     // and draws only what moves. Gauges that overlap are drawn whole.
     void draw_over(const Image &background, Image &onto, int x, int y);
+    // The same onto a picture that holds what the last draw_changes left
+    // there and nothing drawn over it since: only what changed is drawn, and
+    // the boxes drawn are added to changed. Drawn whole the first time, onto
+    // another picture or place, after a gauge changed, and after draw or
+    // draw_over.
+    void draw_changes(const Image &background, Image &onto, int x, int y, std::vector<Box> &changed);
     // The gauge a click at a point of the panel reaches: the last placed that
     // holds the point (an opaque pixel or a child area there); and the
     // point in its pixels as shown.
@@ -414,6 +453,7 @@ private:
         Point place;
         Size size;                    // as asked for
         std::optional<Image> frozen;
+        bool frozen_drawn = false;    // by draw_changes, since it froze
     };
     bool overlapping() const;
     // Runs work on gauge k, handing an Error to on_failure when there is one.
@@ -426,6 +466,10 @@ private:
     // the background it was made from; empty when a gauge has changed.
     Image base_;
     const Image *base_from_ = nullptr;
+    bool make_base(const Image &background);   // true when it was made anew
+    // Where draw_changes last drew: the picture, its size, the panel's corner on it.
+    const Image *drawn_on_ = nullptr;
+    Box drawn_at_;
 };
 
 // Scale math, as the host applies it.
@@ -442,8 +486,13 @@ double needle_bearing(const ElementModel &needle, FLOAT64 value);
 // a value that is not a number shows image 0.
 UINT32 icon_picture(const ElementModel &icon, FLOAT64 value);
 
-// Drawing. With key, pure black source pixels are transparent.
-void blit(Image &dst, const Image &src, int x, int y, bool key);
+// Drawing. With key, pure black source pixels are transparent; with clip,
+// nothing is drawn outside that box of dst.
+void blit(Image &dst, const Image &src, int x, int y, bool key, const Box *clip = nullptr);
+// The smallest box holding both (a box without area holds nothing), and the
+// part the two have in common (none: a box without area).
+Box united(const Box &a, const Box &b);
+Box common(const Box &a, const Box &b);
 // Draws src over dst at (x, y) by its alpha, clipped to dst.
 void composite(Image &dst, const Image &src, int x, int y);
 // Draws a needle bitmap (pointing to +x) turned to a bearing about its inner
@@ -469,9 +518,15 @@ struct NeedleImage {
     std::vector<uint32_t> texels;
 };
 NeedleImage prepare_needle(const Image &needle, bool key);
-// With clip, nothing is drawn outside that box of dst.
+// With clip, nothing is drawn outside that box of dst; with only as well,
+// just the pixels inside only are drawn, each exactly as a draw without it
+// draws it, so that a part of a picture can be drawn again on its own.
 void draw_needle(Image &dst, const NeedleImage &needle, double px, double py, double ox, double oy,
-                 const NeedleMatrix &m, const Box *clip = nullptr);
+                 const NeedleMatrix &m, const Box *clip = nullptr, const Box *only = nullptr);
+// The box of dst (within clip) that the same draw_needle may touch; empty
+// when it touches nothing.
+Box needle_box(const Image &dst, const NeedleImage &needle, double px, double py, double ox, double oy,
+               const NeedleMatrix &m, const Box *clip = nullptr);
 // Draws src over dst at (x, y) by src's own alpha, clipped to dst: what is
 // opaque is copied, what is transparent left, what is partly covered blended.
 void blend(Image &dst, const Image &src, int x, int y, const Box *clip = nullptr);
