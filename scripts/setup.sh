@@ -13,7 +13,7 @@ need_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 # wine64 brings a native wine server: it serves our 32-bit programs too, and
 # where those run under an emulator (below) the server need not. Chromium,
 # its driver and Selenium open the report's page in its test.
-packages=(cmake ninja-build make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
+packages=(cmake ninja-build ccache make g++ pkg-config g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
           clang-14 clang-tools-14 libclang-rt-14-dev lld-16 llvm-14
           wine wine32:i386 wine64 googletest libstb-dev libcli11-dev libtomlplusplus-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
           python3 chromium chromium-driver python3-selenium)

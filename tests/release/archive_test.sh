@@ -79,7 +79,6 @@ run() {
 
 first=$(head -n 1 <<<"$modules")
 run "its version" 0 "panelhost $version (drawing version" -- --version
-run "check by a pattern" 0 "dist\\$first: ok" -- check 'dist\*.gau'
 run "the example panel" 0 "" -- panel --layout 'examples\panel.toml' --out panel.png
 [ "$(head -c 4 "$folder/panel.png" 2>/dev/null)" = $'\x89PNG' ] || fail "the example panel is drawn"
 # The example panel is the designer's to change: audited, whatever it finds.
@@ -96,14 +95,19 @@ run "a missing module" 1 "examples\\missing.toml:$line: ../dist/Missing.gau: can
   -- panel --layout 'examples\missing.toml' --out missing.png
 [ ! -e "$folder/missing.png" ] || fail "no picture of a layout with a missing module"
 
-# A console in code page 850 (Western Europe's), a terminal of its own, and a
-# file name with an accent: shown as written, not as its UTF-8 bytes read in
-# the code page.
+# The modules checked by a pattern as a user types it in a console: in code
+# page 850 (Western Europe's), on a terminal of its own, with a module of
+# theirs whose name has an accent, shown as written and not as its UTF-8
+# bytes read in the code page. The console's renderer moves the cursor over
+# spaces: lines are read with the moves taken out.
 mkdir -p "$folder/mine"
 cp "$dist/$first" "$folder/mine/Müller.gau"
-shown=$(cd "$folder" && script -qec "$(printf '%q ' "${plain[@]}") wine cmd /c 'chcp 850 >nul & panelhost.exe check mine\\M*.gau'" /dev/null |
+shown=$(cd "$folder" && script -qec "stty cols 200; $(printf '%q ' "${plain[@]}") wine cmd /c 'chcp 850 >nul & panelhost.exe check dist\*.gau mine\M*.gau'" /dev/null |
         sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r') || true
-grep -qF 'Müller' <<<"$shown" && ! grep -qF 'MÃ' <<<"$shown" && pass "a console in code page 850" ||
+for m in $modules; do
+  grep -qE "^dist\\\\$m: *ok" <<<"$shown" || { fail "check by a pattern: dist\\$m: ok"; sed 's/^/  /' <<<"$shown"; }
+done
+grep -qF 'mine\Müller.gau:' <<<"$shown" && ! grep -qF 'MÃ' <<<"$shown" && pass "check by a pattern, on a console in code page 850" ||
   { fail "a console in code page 850 shows 'Müller':"; sed 's/^/  /' <<<"$shown"; }
 
 [ "$failures" -eq 0 ] || { echo "$failures cases failed"; exit 1; }

@@ -23,6 +23,12 @@ mkdir -p "$scratch/scripts"
 cp "$root/scripts/new-gauge" "$scratch/scripts/"
 rm -f "$scratch"/gauges/*/*.bmp
 cd "$scratch"
+# The scratch copy's builds are the same from run to run: compiled once,
+# then taken from the compiler cache.
+launch=()
+if command -v ccache >/dev/null; then
+  launch=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 failed=0
 fail() {
@@ -83,7 +89,7 @@ printf '\n[[gauge]]\nmodule = "../dist/OrvikFlaps.gau"\nposition = [545, 50]\n' 
 # with those drawings only.
 find tools/artgen -name '*.cpp' ! -name artkit.cpp ! -name main.cpp ! -name flaps.cpp ! -name door_lamp.cpp \
   ! -name panel_background.cpp -delete
-cmake -S tools/artgen -B build/native >/dev/null
+cmake -S tools/artgen -B build/native "${launch[@]}" >/dev/null
 cmake --build build/native -j2 >/dev/null
 build/native/artgen write . >/dev/null
 build/native/artgen check . >/dev/null || fail "artgen check after artgen write"
@@ -92,7 +98,7 @@ build/native/artgen check . >/dev/null || fail "artgen check after artgen write"
 
 # The two modules alone, with the toolchain of the build running this test.
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGAUGES_TESTS=OFF -DGAUGES_HOST=OFF \
-  -DGAUGES_DIST_DIR="$scratch/dist" >/dev/null
+  -DGAUGES_DIST_DIR="$scratch/dist" "${launch[@]}" >/dev/null
 cmake --build build/win32 -j2 --target OrvikFlaps OrvikDoor >/dev/null
 
 . "$root/scripts/wine-env.sh"
@@ -115,12 +121,17 @@ grep -qF 'examples/panel.toml' <<<"$out" && ! grep -qF '[panel-background]' <<<"
   fail "audit of the widened example panel said: $out"
 
 cd dist
-# command | a line the output must hold (exit status 0)
+# command | a line the output must hold (exit status 0); each command runs once
+declare -A said status
 while IFS='|' read -r command says; do
-  set +e
-  out=$(wine "$exe" $command 2>&1)
-  got=$?
-  set -e
+  if [ -z "${said[$command]+ran}" ]; then
+    set +e
+    said[$command]=$(wine "$exe" $command 2>&1)
+    status[$command]=$?
+    set -e
+  fi
+  out=${said[$command]}
+  got=${status[$command]}
   if [ "$got" -ne 0 ] || ! grep -qF -- "$says" <<<"$out"; then
     fail "panelhost $command: exit $got, expected a line with: $says"
     echo "$out"
