@@ -23,6 +23,15 @@ if [ "${1:-}" = "-R" ] && [ $# -ge 2 ]; then
   only=$2
 fi
 
+# One wineserver for the whole run (see wine_keep_server), started afresh
+# while the artwork is checked and the tests are built, which need none: its
+# session's first program takes seconds under the emulator.
+. scripts/wine-env.sh
+wineserver -k >/dev/null 2>&1 || true
+{ wineserver -w && wine_keep_server; } &
+wine_session=$!
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
 if [ -z "$only" ] && [ -f tools/artgen/CMakeLists.txt ]; then
   phase "artwork"
   cmake -S tools/artgen -B build/native >/dev/null
@@ -41,13 +50,8 @@ else
 fi
 
 phase "wine"
-. scripts/wine-env.sh
-# One wineserver for the whole run (see wine_keep_server), started afresh; a
-# stop with one line when the environment does not come up.
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w
-wine_keep_server || exit 1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# A stop with one line when the environment does not come up.
+wait "$wine_session" || exit 1
 
 phase "ctest"
 ctest --test-dir "$build" --output-on-failure --no-label-summary -j"$(nproc)" "$@"

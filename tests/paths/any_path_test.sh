@@ -91,13 +91,11 @@ mkdir -p "$WINEPREFIX/dosdevices/unc/panelhost"
 ln -sfn "$work" "$WINEPREFIX/dosdevices/unc/panelhost/any_path"
 drive='Z:'${work//\//\\}
 unc='\\panelhost\any_path'
-windows_check=(check "$drive\Приборы\*.gau" "$unc\仪表\Orvik*.GAU" "${drive//\\//}/仪表/坏的.gau")
+windows_check=(check "$drive\Приборы\*.gau" "$unc\仪表\Orvik*.GAU")
 run "a drive path with backslashes, by a pattern" "$drive\Приборы\VellorOrvik_Airspeed.gau: ok" -- "${windows_check[@]}"
 run "a UNC path, by a pattern of other case" "$unc\仪表\OrvikGear_LeverXXX.gau: ok" -- "${windows_check[@]}"
-run "a drive path with forward slashes" "${drive//\\//}/仪表/坏的.gau: element 0x1100: bound to unknown variable token 9999" \
-  -- "${windows_check[@]}"
 run "a pattern that matches nothing" "panelhost: 仪表/*.toml: no file matches" -- check "$asi" '仪表/*.toml'
-run "a pattern for a command of one module" "panelhost: $unc\仪表\*.gau: matches 2 files; records takes one" \
-  -- records "$unc\仪表\*.gau"
+run "a drive path with forward slashes, by a pattern for a command of one module" \
+  "panelhost: ${drive//\\//}/仪表/*.gau: matches 2 files; records takes one" -- records "${drive//\\//}/仪表/*.gau"
 
 [ "$failures" -eq 0 ] || { echo "$failures cases failed"; exit 1; }

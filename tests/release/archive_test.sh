@@ -19,9 +19,9 @@ folder="$work/Downloads/Panel Gauges $version"
 trap '[ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 
 # Wine as on a plain machine: the prefix of this run and Wine's own settings
-# (no debug output, no runtime installers), nothing else.
+# (no debug output, no runtime installers, no desktop menus), nothing else.
 plain=(env -i HOME="$work" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEARCH=win32
-       WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
+       WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
 # Debian's loader without its preloader only sets these two and starts again.
 if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
   plain+=(WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1)
@@ -85,8 +85,8 @@ run "the example panel" 0 "" -- panel --layout 'examples\panel.toml' --out panel
 run "the example panel audited" '0|1' 'examples\panel.toml' -- audit --layout 'examples\panel.toml'
 run "a module rendered" 0 "" -- render "dist\\$first" --out "$first.png"
 [ "$(head -c 4 "$folder/$first.png" 2>/dev/null)" = $'\x89PNG' ] || fail "a module is rendered"
-run "golden frames saved" 0 'golden: ' -- compare --save golden --layout 'examples\panel.toml'
-run "golden frames held" 0 'no pixel differs' -- compare --golden golden --layout 'examples\panel.toml'
+run "golden frames saved" 0 'golden: ' -- compare --save golden "dist\\$first"
+run "golden frames held" 0 'no pixel differs' -- compare --golden golden "dist\\$first"
 
 # A layout naming a module that is not there: one line naming it.
 sed "0,/^module = .*/s//module = \"..\/dist\/Missing.gau\"/" "$folder/examples/panel.toml" > "$folder/examples/missing.toml"
