@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The release archive as a Windows user meets it: unpacked into a folder whose
-# name has spaces, run from that folder in a Wine prefix made for this run
-# alone (a plain Windows), with nothing of the project on the path or in the
-# environment. Its tools work there on what it carries; its modules are
-# byte for byte those of dist/; panelhost.exe needs only what every Windows
-# has; and its output reads right on a console of another code page.
-# Usage: archive_test.sh ARCHIVE DIST_DIR
+# name has spaces, run from that folder in a Wine prefix of its own (a plain
+# Windows, on which nothing has run), with nothing of the project on the path
+# or in the environment. Its tools work there on what it carries; its modules
+# are byte for byte those of dist/; panelhost.exe needs only what every
+# Windows has; and its output reads right on a console of another code page.
+#
+# Making a prefix (wineboot) costs a quarter of a minute of processor under
+# the emulator, as much as the rest of the test: the first run makes a
+# pristine one in PLAIN_DIR, in which nothing else ever runs, and every run
+# copies it into a folder of its own (made anew when Wine changes).
+# Usage: archive_test.sh ARCHIVE DIST_DIR PLAIN_DIR
 set -euo pipefail
 archive=$1
 dist=$(cd "$2" && pwd)
+pristine=$3
 name=$(basename "$archive" .zip)                  # panel-gauges-<version>-win32
 version=${name#panel-gauges-}
 version=${version%-win32}
@@ -18,23 +24,35 @@ prefix=$work/prefix
 folder="$work/Downloads/Panel Gauges $version"
 trap '[ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 
-# Wine as on a plain machine: the prefix of this run and Wine's own settings
-# (no debug output, no runtime installers, no desktop menus), nothing else.
-plain=(env -i HOME="$work" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEARCH=win32
-       WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
-# Debian's loader without its preloader only sets these two and starts again.
-if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
-  plain+=(WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1)
-fi
+# Wine as on a plain machine: a prefix and Wine's own settings (no debug
+# output, no runtime installers, no desktop menus), nothing else.
+wine_env() {
+  local env=(env -i HOME="$work" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 WINEPREFIX="$1" WINEARCH=win32
+             WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+  # Debian's loader without its preloader only sets these two and starts again.
+  if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
+    env+=(WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1)
+  fi
+  printf '%s\0' "${env[@]}"
+}
+mapfile -d '' plain < <(wine_env "$prefix")
 
-# The new prefix takes the longest: made while the archive is looked at. Its
-# server stays for the whole test, so that the session's services, which
-# its first program starts, start once (seconds each time under an
-# emulator).
-mkdir -p "$work/Downloads" "$prefix"
+wine_version=$(wine --version 2>/dev/null || echo unknown)
+if [ "$(cat "$pristine/wine-version" 2>/dev/null)" != "$wine_version" ]; then
+  rm -rf "$pristine"
+  mkdir -p "$pristine/prefix"
+  mapfile -d '' boot < <(wine_env "$pristine/prefix")
+  "${boot[@]}" wine wineboot -i </dev/null >/dev/null 2>&1
+  "${boot[@]}" wineserver -w
+  echo "$wine_version" > "$pristine/wine-version"
+fi
+cp -a "$pristine/prefix" "$prefix"
+mkdir -p "$work/Downloads"
+# Its server stays for the whole test, so that the session's services, which
+# its first program starts, start once (seconds each time under an emulator);
+# they keep that program's output open while they run, so it writes none.
 "${plain[@]}" wineserver -p
-"${plain[@]}" wine wineboot -i </dev/null >/dev/null 2>&1 &
-booting=$!
+"${plain[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1
 
 failures=0
 fail() { echo "FAILED $1"; failures=$((failures + 1)); }
@@ -58,7 +76,6 @@ imports=$(i686-w64-mingw32-objdump -p "$folder/panelhost.exe" | sed -n 's/^\s*DL
 [ "$imports" = "kernel32.dll msvcrt.dll " ] && pass "panelhost.exe imports $imports" ||
   fail "panelhost.exe imports only kernel32.dll and msvcrt.dll: $imports"
 
-wait "$booting" || true
 
 # run NAME STATUS EXPECTED -- ARGS...: panelhost.exe from the archive's
 # folder; STATUS its exit status (a pattern: 0|1), EXPECTED a fixed string a

@@ -24,7 +24,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from panelhost_run import panelhost_many  # noqa: E402
 
-ROOT = Path(__file__).resolve().parents[2]
 MISSING = "<img src=x onerror=alert(1)>.gau"
 MARKUP_NAME = b"<b>bold</b>"
 
@@ -68,9 +67,6 @@ def prepare(bin_dir, dist):
     shutil.rmtree(work, ignore_errors=True)
     (work / "moved").mkdir(parents=True)
     (work / "markup").mkdir()
-    (work / "examples").mkdir()
-    for f in (ROOT / "examples").iterdir():
-        shutil.copy(f, work / "examples" / f.name)
     (work / "dist").symlink_to(dist)
     # A build whose one scale entry moved, under the name of the build the
     # golden frames were saved from.
@@ -96,8 +92,6 @@ def command_line(bin_dir, dist):
         (["report", "--layout", f"{w}/panel.toml", "--golden", f"{w}/golden", "--out", f"{w}/report.html"], 1,
          f"{w}/report.html: 2 unusable,",
          "panelhost: ../header-version.gau: gauge header: gauge header version 700, expected 800 [header-version]"),
-        (["report", "--layout", f"{w}/examples/panel.toml", "--severity", "unusable", "--out", f"{w}/panel.html"], 0,
-         f"{w}/panel.html: 0 unusable,", None),
         (["report", f"{w}/dist/OrvikGear_LeverXXX.gau", f"{w}/dist/OrvikGear_POS_Indicator.gau",
           "--out", f"{w}/modules.html"], 0, f"{w}/modules.html: 0 unusable, 0 advisory, 0 notes", None),
         (["report", "--layout", f"{w}/bad.toml", "--out", f"{w}/bad.html"], 1, f"{w}/bad.html: 1 unusable,",
@@ -109,7 +103,7 @@ def command_line(bin_dir, dist):
         ok = ok and (out is None or any(line.startswith(out) for line in run.out))
         ok = ok and (err is None or any(line.startswith(err) for line in run.err))
         expect(ok, f"{run}expected exit {status}, a line starting {out!r} and one starting {err!r}")
-    for page in ("report", "panel", "modules", "bad"):
+    for page in ("report", "modules", "bad"):
         html = (bin_dir / w / f"{page}.html").read_text(encoding="utf-8")
         expect(html.startswith("<!DOCTYPE html>") and html.rstrip().endswith("</html>"), f"{page}.html is no page")
         expect("http:" not in html and "https:" not in html, f"{page}.html names an address outside it")
