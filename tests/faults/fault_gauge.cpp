@@ -26,9 +26,9 @@
 #define STACK_OVERFLOW 4
 #define DIVIDES_BY_ZERO 5
 #define SYSTEM_CALL_FAULTS 6 // hands the system a buffer that is not there
-#define NEVER_RETURNS 7
+#define NEVER_RETURNS 7 // waits for ever, as a gauge stuck on a lock does
 #define RETURNS_PAST_ARGUMENTS 8 // takes two words more than it was given
-#define NEVER_RETURNS_LATER 9    // returns the first LATER_AFTER times it is called, then never
+#define NEVER_RETURNS_LATER 9    // returns the first LATER_AFTER times it is called, then loops for ever
 #define READS_NOWHERE_LATER 10   // reads nowhere from call LATER_AFTER + 1 on
 
 // Past the validator's probes, compare's states and the view's trial of a
@@ -61,7 +61,7 @@ static volatile unsigned calls = 0;
 static char *volatile no_buffer = reinterpret_cast<char *>(16);
 #elif FAULT_KIND == DIVIDES_BY_ZERO
 static volatile int one = 1, zero = 0;
-#elif FAULT_KIND == NEVER_RETURNS || FAULT_KIND == NEVER_RETURNS_LATER
+#elif FAULT_KIND == NEVER_RETURNS_LATER
 static volatile unsigned spins = 0, calls = 0;
 #elif FAULT_KIND == STACK_OVERFLOW
 static volatile int never = -1;
@@ -92,8 +92,11 @@ static int misbehave()
 #elif FAULT_KIND == SYSTEM_CALL_FAULTS
     return int(GetModuleFileNameA(nullptr, no_buffer, 260));
 #elif FAULT_KIND == NEVER_RETURNS
+    // A hang that takes no processor: every command on these gauges waits out
+    // the watchdog at once, and the runaway loop is NEVER_RETURNS_LATER's (and
+    // the patched modules' jump to itself).
     for (;;)
-        spins = spins + 1;
+        Sleep(INFINITE);
 #elif FAULT_KIND == NEVER_RETURNS_LATER
     calls = calls + 1;
     while (calls > LATER_AFTER)

@@ -37,7 +37,8 @@ wine_env() {
 }
 mapfile -d '' plain < <(wine_env "$prefix")
 
-wine_version=$(wine --version 2>/dev/null || echo unknown)
+# (The loader's variables wine-env.sh sets make it take --version for a program.)
+wine_version=$(env -u WINELOADER -u WINELOADERNOEXEC wine --version 2>/dev/null || echo unknown)
 if [ "$(cat "$pristine/wine-version" 2>/dev/null)" != "$wine_version" ]; then
   rm -rf "$pristine"
   mkdir -p "$pristine/prefix"
