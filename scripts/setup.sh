@@ -18,9 +18,17 @@ packages=(cmake ninja-build ccache make g++ pkg-config g++-mingw-w64-i686 gcc-mi
           wine wine32:i386 wine64 googletest libstb-dev libcli11-dev libtomlplusplus-dev libcairo2-dev fonts-dejavu-core xvfb xauth xdotool x11-apps
           python3 chromium chromium-driver python3-selenium)
 
+# One query for them all; a package of another architecture than the
+# machine's is named with it, as in the list.
+native=$(dpkg --print-architecture)
+declare -A installed=()
+while read -r name arch status; do
+  case $arch in "$native" | all) ;; *) name=$name:$arch ;; esac
+  [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Architecture} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
