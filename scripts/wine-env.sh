@@ -53,11 +53,12 @@ wine_keep_server() {
 # How long the environment may take to come up before we say it will not.
 WINE_READY_SECONDS=60
 
-# The first program of a new server's session, which also waits for the
+# The first program of a new server's session (a small one: the command
+# interpreter costs a third of a second more), which also waits for the
 # prefix's start-up to end; false, with one line on standard error, when it
 # does not run within WINE_READY_SECONDS.
 wine_first_program() {
-  timeout "$WINE_READY_SECONDS" wine cmd /c exit </dev/null >/dev/null 2>&1 ||
+  timeout "$WINE_READY_SECONDS" wine hostname </dev/null >/dev/null 2>&1 ||
     wine_not_ready "a trivial program did not run within $WINE_READY_SECONDS s"
 }
 

@@ -53,7 +53,7 @@ mkdir -p "$work/Downloads"
 # its first program starts, start once (seconds each time under an emulator);
 # they keep that program's output open while they run, so it writes none.
 "${plain[@]}" wineserver -p
-"${plain[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1
+"${plain[@]}" wine hostname </dev/null >/dev/null 2>&1
 
 failures=0
 fail() { echo "FAILED $1"; failures=$((failures + 1)); }
