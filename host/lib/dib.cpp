@@ -23,9 +23,14 @@ uint32_t opaque(uint8_t r, uint8_t g, uint8_t b)
     return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-} // namespace
+// The header's fields, each checked against the bytes there are.
+struct Header {
+    uint32_t header_size;
+    int32_t width, height;
+    uint32_t bits, colours_used;
+};
 
-Image decode_dib(const uint8_t *data, size_t size)
+Header read_header(const uint8_t *data, size_t size)
 {
     if (!data || size < INFO_HEADER_SIZE)
         throw Error("bitmap truncated: " + std::to_string(size) + " bytes, less than its header");
@@ -49,6 +54,20 @@ Image decode_dib(const uint8_t *data, size_t size)
         throw Error("bitmap rows run top down; only bottom-up bitmaps are supported");
     if (width <= 0 || height == 0 || width > BITMAP_SIDE_MAX || height > BITMAP_SIDE_MAX)
         throw Error("bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
+    return { header_size, width, height, bits, colours_used };
+}
+
+} // namespace
+
+DibSize dib_size(const uint8_t *data, size_t size)
+{
+    const Header h = read_header(data, size);
+    return { h.width, h.height };
+}
+
+Image decode_dib(const uint8_t *data, size_t size)
+{
+    const auto [header_size, width, height, bits, colours_used] = read_header(data, size);
 
     size_t offset = header_size;
     uint32_t table_entries = 0;

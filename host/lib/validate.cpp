@@ -554,29 +554,37 @@ private:
             add(rule("bitmap-missing"), record, "is missing from the module's resources");
             return nullptr;
         }
-        Image decoded;
+        const uint8_t *data = image_.view(r->address, r->size);
+        DibSize size{};
         try {
-            const uint8_t *data = image_.view(r->address, r->size);
             if (!data)
                 throw Error("its data cannot be read");
-            decoded = decode_dib(data, r->size);
+            size = dib_size(data, r->size);
         } catch (const Error &e) {
             refused_bitmaps_.insert(id);
             add(rule("bitmap-format"), record, e.what());
             return nullptr;
         }
         // Resources may share their data, so a small module can name far
-        // more pixels than it carries; the host keeps a copy of each.
-        pixels_ += uint64_t(decoded.width) * uint64_t(decoded.height);
-        if (pixels_ > Limits::bitmap_pixels) {
+        // more pixels than it carries; the host keeps a copy of each. Counted
+        // from the header, before a refused one costs its decoding.
+        const uint64_t pixels = uint64_t(size.width) * uint64_t(size.height);
+        if (pixels_ + pixels > Limits::bitmap_pixels) {
             refused_bitmaps_.insert(id);
-            const uint64_t total = pixels_;
-            pixels_ -= uint64_t(decoded.width) * uint64_t(decoded.height);
             add(rule("bitmap-total"), record,
-                "brings the bitmaps to " + std::to_string(total) + " pixels, more than the " +
+                "brings the bitmaps to " + std::to_string(pixels_ + pixels) + " pixels, more than the " +
                     std::to_string(Limits::bitmap_pixels) + " the host keeps for a module");
             return nullptr;
         }
+        Image decoded;
+        try {
+            decoded = decode_dib(data, r->size);
+        } catch (const Error &e) {
+            refused_bitmaps_.insert(id);
+            add(rule("bitmap-format"), record, e.what());
+            return nullptr;
+        }
+        pixels_ += pixels;
         const Image &image = m_.bitmaps.emplace(id, std::move(decoded)).first->second;
         if (!o_.stop_at_unusable) {
             const std::vector<Pixel> holes = black_holes(image);

@@ -69,6 +69,14 @@ constexpr int32_t BITMAP_SIDE_MAX = 4096;
 // Throws Error on anything else; never reads outside data[0, size).
 Image decode_dib(const uint8_t *data, size_t size);
 
+// The width and height a bitmap's header gives, the header checked as
+// decode_dib checks it (and throwing as it does): what decoding it would
+// cost, known before anything is allocated for it.
+struct DibSize {
+    int32_t width, height;
+};
+DibSize dib_size(const uint8_t *data, size_t size);
+
 // ---------------------------------------------------------------- the mapped module
 
 // IMAGE_SCN_* flags of a section, as the section table gives them.
