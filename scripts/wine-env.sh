@@ -10,10 +10,15 @@ export LC_ALL=C.UTF-8
 unset _wine_root
 # Debian's 32-bit Wine has no preloader: its loader only sets these two and
 # starts itself once more, which under an emulator costs each program a tenth
-# of its start. Set here, it starts once, in the same environment.
-if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
-  export WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1
-fi
+# of its start. Set beforehand, it starts once, in the same environment. One
+# NAME=VALUE a line, none where Wine has a preloader.
+wine_loader_settings() {
+  if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
+    printf '%s\n' WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1
+  fi
+}
+for _wine_setting in $(wine_loader_settings); do export "$_wine_setting"; done
+unset _wine_setting
 
 # Keeps one wineserver running for the prefix: for SECONDS after its last
 # program ends, or with no argument until it is killed; false, with one line

@@ -191,7 +191,6 @@ int print_comparisons(const std::vector<GaugeComparison> &results, const Options
             for (const StateComparison &r : s.states)
                 ++states, largest = std::max(largest, r.difference.largest);
     }
-    auto counted = [](size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
     const std::string all = counted(states, "state");
     if (beyond && tolerance)
         printf("differ: %zu of %s beyond the tolerance of %s\n", beyond, all.c_str(),
@@ -582,8 +581,7 @@ int report(const Options &o)
         ++count[int(f.finding.severity)];
         fails = fails || f.finding.severity <= least_failing(o);
     }
-    printf("%s: %zu unusable, %zu advisory, %zu note%s\n", out.c_str(), count[0], count[1], count[2],
-           count[2] == 1 ? "" : "s");
+    printf("%s: %zu unusable, %zu advisory, %s\n", out.c_str(), count[0], count[1], counted(count[2], "note").c_str());
     return fails ? EXIT_FAULT : 0;
 }
 

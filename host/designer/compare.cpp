@@ -420,12 +420,12 @@ GaugeComparison compare_modules(Module &old_module, Module &new_module, const Co
     return c;
 }
 
+namespace {
+
 bool beyond_tolerance(const StateComparison &s, int tolerance)
 {
     return s.difference.sizes_differ || s.difference.largest > tolerance;
 }
-
-namespace {
 
 bool same_difference(const StateComparison &a, const StateComparison &b)
 {
@@ -462,14 +462,6 @@ std::vector<DifferenceGroup> group_differences(const SizeComparison &s, int tole
     }
     return groups;
 }
-
-namespace {
-
-std::string size_text(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
-std::string counted(size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
-
-} // namespace
 
 size_t print_comparison(const GaugeComparison &c, int tolerance, FILE *out)
 {

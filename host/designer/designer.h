@@ -66,6 +66,9 @@ std::vector<std::string> lines_of(const std::string &text);
 // for a value that rounds to zero.
 std::string number(double v);
 std::string fixed(double v, int places, bool sign = false);
+// "1 state", "3 states"; and a size as "WIDTHxHEIGHT".
+std::string counted(size_t n, const char *what);
+std::string size_text(Size s);
 
 // ---------------------------------------------------------------- check
 
@@ -206,6 +209,9 @@ struct LayoutPanel {
 // reaching outside the panel is placed all the same, with a finding.
 LayoutPanel place_layout(const PanelLayout &layout, Simulator &sim, double scale,
                          const std::function<std::string(const std::string &)> &load_from = {});
+// Why a gauge whose bitmap is own cannot be shown at size, in a layout's
+// words; empty when it can (at most GAUGE_SCALE_MAX times its bitmap).
+std::string oversized(Size size, const Image &own);
 // The same for drawing the panel: throws LayoutError, the finding's line,
 // for a gauge reaching outside the panel too; prints overlapping gauges to
 // warnings.
@@ -437,7 +443,6 @@ struct DifferenceGroup {
     std::vector<size_t> states;
 };
 std::vector<DifferenceGroup> group_differences(const SizeComparison &s, int tolerance);
-bool beyond_tolerance(const StateComparison &s, int tolerance);
 // The old picture dimmed, each pixel that differs by even one level over it
 // in colour: yellow for one level to red for 255.
 Image difference_picture(const Image &old_picture, const Image &new_picture);
@@ -697,6 +702,9 @@ struct ListedFinding {
     size_t gauge = 0;
 };
 std::vector<ListedFinding> report_findings(const Report &report);
+// A needle's readings, the largest error first (equal errors in the order
+// they were read).
+std::vector<const MarkReading *> worst_first(const NeedleCalibration &needle);
 // The page: one self-contained HTML file.
 std::string report_html(const Report &report);
 

@@ -56,8 +56,6 @@ std::string module_stem(const std::string &path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::string size_text(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
 std::string joined(const std::string &dir, const std::string &file)
 {
     if (dir.empty())

@@ -380,10 +380,8 @@ LayoutPanel place_layout(const PanelLayout &layout, Simulator &sim, double scale
         }
         const Image &own = module->model().background();
         const Size size = g.size.width ? g.size : Size{ own.width, own.height };
-        if (size.width > GAUGE_SCALE_MAX * own.width || size.height > GAUGE_SCALE_MAX * own.height)
-            r.fail(g.size_line, "the gauge's size " + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                    " is above " + std::to_string(GAUGE_SCALE_MAX) + " times its bitmap's " +
-                                    std::to_string(own.width) + "x" + std::to_string(own.height));
+        if (const std::string why = oversized(size, own); !why.empty())
+            r.fail(g.size_line, why);
         const Box box = { g.position.x, g.position.y, size.width, size.height };
         boxes.push_back(box);
         const Point at = { scaled(box.x, scale), scaled(box.y, scale) };
@@ -421,13 +419,11 @@ LayoutPanel place_layout(const PanelLayout &layout, Simulator &sim, double scale
         const Box &first = boxes[o.first[k]];
         const int first_line = layout.gauges[o.first[k]].line;
         // Where the two meet, for the audit's sheet.
-        const int32_t x = std::max(b.x, first.x), y = std::max(b.y, first.y);
-        const Box common = { x, y, std::min(b.x + b.width, first.x + first.width) - x,
-                             std::min(b.y + b.height, first.y + first.height) - y };
+        const Box met = common(b, first);
         const std::string what = o.count[k] == 1 ? "overlaps the gauge at line " + std::to_string(first_line)
                                                  : "overlaps " + count_text(o.count[k]) + " gauges, the first at line " +
                                                        std::to_string(first_line);
-        out.placement.push_back({ k, g.line, { &rule("panel-overlap"), g.module, what }, shown_box(common) });
+        out.placement.push_back({ k, g.line, { &rule("panel-overlap"), g.module, what }, shown_box(met) });
     }
     return out;
 }
@@ -443,6 +439,14 @@ LayoutPanel open_layout(const PanelLayout &layout, Simulator &sim, double scale,
         for (const PanelFinding &f : out.placement)
             fprintf(warnings, "%s\n", finding_line(layout.file, f).c_str());
     return out;
+}
+
+std::string oversized(Size size, const Image &own)
+{
+    if (size.width <= GAUGE_SCALE_MAX * own.width && size.height <= GAUGE_SCALE_MAX * own.height)
+        return {};
+    return "the gauge's size " + size_text(size) + " is above " + std::to_string(GAUGE_SCALE_MAX) +
+           " times its bitmap's " + size_text({ own.width, own.height });
 }
 
 void draw_layout(LayoutPanel &layout, Image &onto, int x, int y)

@@ -1,5 +1,5 @@
 // Numbers as every tool prints them, so that no report says "-0.0" for a
-// value that rounds to nothing.
+// value that rounds to nothing; and counts and sizes as they print them.
 #include "designer.h"
 
 #include <stdio.h>
@@ -37,5 +37,9 @@ std::string fixed(double v, int places, bool sign)
     std::string text = without_negative_zero(buf);
     return !sign && text[0] == '+' ? text.substr(1) : text;
 }
+
+std::string counted(size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
+std::string size_text(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 } // namespace panelhost

@@ -58,7 +58,7 @@ ReportFinding from_error(const Error &e, const std::string &record)
     for (const Rule &r : RULES) {
         const std::string tag = std::string("[") + r.id + "]";
         if (text.size() > tag.size() && text.compare(text.size() - tag.size(), tag.size(), tag) == 0)
-            return { r.id, r.severity, "check", record, text, std::string("Mend the module so that ") + r.checks + "." };
+            return from_check({ &r, record, text });
     }
     return own("layout-gauge", "layout", record, text);
 }
@@ -71,13 +71,9 @@ void calibration_findings(const Calibration &c, std::vector<ReportFinding> &out)
 {
     for (const NeedleCalibration &n : c.needles) {
         const std::string record = "needle " + hex(n.needle->resource_id);
-        std::vector<const MarkReading *> off;
-        for (const MarkReading &r : n.readings)
-            if (fabs(r.error) > c.tolerance)
-                off.push_back(&r);
-        std::stable_sort(off.begin(), off.end(),
-                         [](const MarkReading *a, const MarkReading *b) { return fabs(a->error) > fabs(b->error); });
-        for (const MarkReading *r : off) {
+        for (const MarkReading *r : worst_first(n)) {
+            if (fabs(r->error) <= c.tolerance)
+                continue;
             ReportFinding f = own("calibrate-mark", "calibrate", record,
                                   "at " + number(r->value) + " the needle stands " + degrees(fabs(r->error)) +
                                       " degrees " + (r->error > 0 ? "clockwise" : "anticlockwise") +
@@ -97,8 +93,6 @@ void calibration_findings(const Calibration &c, std::vector<ReportFinding> &out)
             out.push_back(own("calibrate-travel", "calibrate", record, fault));
     }
 }
-
-std::string size_text(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 void golden_findings(const GaugeComparison &c, int tolerance, std::vector<ReportFinding> &out)
 {
@@ -166,10 +160,8 @@ void gather_module(Report &r, size_t index, const std::vector<LayoutGauge> &plac
                 continue;
             const Size asked = placed[k].size;
             g.size = asked.width ? asked : Size{ own_size.width, own_size.height };
-            if (g.size.width > GAUGE_SCALE_MAX * own_size.width || g.size.height > GAUGE_SCALE_MAX * own_size.height) {
-                g.fault = m.name + ": the gauge's size " + size_text(g.size) + " is above " +
-                          std::to_string(GAUGE_SCALE_MAX) + " times its bitmap's " +
-                          size_text({ own_size.width, own_size.height });
+            if (const std::string why = oversized(g.size, own_size); !why.empty()) {
+                g.fault = m.name + ": " + why;
                 g.findings.push_back(own("layout-gauge", "layout", m.name, g.fault));
                 continue;
             }
@@ -265,6 +257,16 @@ void gather_panel(Report &r, const PanelLayout &layout, bool from_layout, Simula
 }
 
 } // namespace
+
+std::vector<const MarkReading *> worst_first(const NeedleCalibration &n)
+{
+    std::vector<const MarkReading *> out;
+    for (const MarkReading &r : n.readings)
+        out.push_back(&r);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const MarkReading *a, const MarkReading *b) { return fabs(a->error) > fabs(b->error); });
+    return out;
+}
 
 Report gather_report(const ReportOptions &o)
 {

@@ -59,8 +59,6 @@ constexpr double DEGREE = 3.14159265358979323846 / 180.0;
 constexpr int SMALL_PICTURE = 160;
 constexpr int ZOOM_MAX = 4;
 
-std::string counted(size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
-
 std::string cursor_name(int32_t code)
 {
     for (const auto &c : CURSORS)
@@ -527,16 +525,11 @@ void Page::calibration(const ReportModule &m)
         "misses by more than " + number(c.tolerance) + (c.tolerance == 1.0 ? " degree" : " degrees") +
         ".</figcaption></figure>\n");
     for (const NeedleCalibration &n : c.needles) {
-        std::vector<const MarkReading *> worst_first;
-        for (const MarkReading &r : n.readings)
-            worst_first.push_back(&r);
-        std::stable_sort(worst_first.begin(), worst_first.end(),
-                         [](const MarkReading *a, const MarkReading *b) { return fabs(a->error) > fabs(b->error); });
         add("<div class=\"table-wrap\"><table><caption class=\"dim\">Needle " + hex(n.needle->resource_id) +
             " at each printed mark, the worst first; error = needle - printed, in degrees, positive clockwise"
             "</caption><thead><tr><th scope=\"col\">Value</th><th scope=\"col\">Mark</th><th scope=\"col\">Printed"
             "</th><th scope=\"col\">Needle</th><th scope=\"col\">Error</th></tr></thead><tbody>\n");
-        for (const MarkReading *r : worst_first) {
+        for (const MarkReading *r : worst_first(n)) {
             const bool off = fabs(r->error) > c.tolerance;
             add("<tr><td class=\"num\">" + number(r->value) + "</td><td>" + (r->long_mark ? "long" : "short") +
                 "</td><td class=\"num\">" + fixed(r->printed, 2) + "</td><td class=\"num\">" + fixed(r->needle, 2) +
@@ -638,8 +631,11 @@ void Page::gauge(size_t k)
         text(fault);
         add("</p>\n");
     }
-    const bool first = std::find_if(r_.gauges.begin(), r_.gauges.end(),
-                                    [&](const ReportGauge &o) { return o.module == g.module; }) == r_.gauges.begin() + k;
+    // A module's records, calibration and golden frames go with its first gauge.
+    const size_t first_of_module = size_t(
+        std::find_if(r_.gauges.begin(), r_.gauges.end(), [&](const ReportGauge &o) { return o.module == g.module; }) -
+        r_.gauges.begin());
+    const bool first = first_of_module == k;
     if (fault.empty() && !g.frames.empty()) {
         add("<div class=\"gauge-views\">");
         shown(k);
@@ -650,10 +646,7 @@ void Page::gauge(size_t k)
         records(m);
     else if (m.model)
         add("<p>Its module's records, calibration and golden frames: see <a href=\"#gauge-" +
-            std::to_string(std::find_if(r_.gauges.begin(), r_.gauges.end(),
-                                        [&](const ReportGauge &o) { return o.module == g.module; }) -
-                           r_.gauges.begin() + 1) +
-            "\">its first gauge</a>.</p>\n");
+            std::to_string(first_of_module + 1) + "\">its first gauge</a>.</p>\n");
     finding_list(k);
     if (first) {
         calibration(m);

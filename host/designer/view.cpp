@@ -462,7 +462,7 @@ public:
                     draw_hotspots(image_, panel.gauge(k), MARGIN + panel.place(k).x, MARGIN + panel.place(k).y);
             changed_.push_back({ MARGIN, MARGIN, bg.width, bg.height });
         } else {
-            panel.draw_changes(bg, image_, MARGIN, MARGIN, changed_);
+            draw_layout(shown_, image_, MARGIN, MARGIN, changed_);
         }
         std::string line = status();
         if (!note_.empty())

@@ -530,18 +530,26 @@ void Gauge::update()
     }
 }
 
-const Image &Gauge::draw(std::vector<Box> *changed)
+void Gauge::run_draw()
 {
-    check_open();
-    state_->changed = changed;
+    // The picture and place the caller set are this draw's alone, however it ends.
+    struct Cleared {
+        State &s;
+        ~Cleared() { s.onto = nullptr, s.origin = {}, s.under = nullptr, s.changed = nullptr; }
+    } cleared{ *state_ };
     try {
         run_stage(GENERATE, GENERATE_PHASE);
         run_stage(DRAW, 0);
     } catch (const Error &e) {
-        state_->changed = nullptr;
         throw Error(module_.path() + ": " + e.what());
     }
-    state_->changed = nullptr;
+}
+
+const Image &Gauge::draw(std::vector<Box> *changed)
+{
+    check_open();
+    state_->changed = changed;
+    run_draw();
     return state_->frame;
 }
 
@@ -552,14 +560,7 @@ void Gauge::draw_onto(Image &onto, Point at, bool with_background)
     s.onto = &onto;
     s.origin = at;
     s.with_background = with_background;
-    try {
-        run_stage(GENERATE, GENERATE_PHASE);
-        run_stage(DRAW, 0);
-    } catch (const Error &e) {
-        s.onto = nullptr, s.origin = {};
-        throw Error(module_.path() + ": " + e.what());
-    }
-    s.onto = nullptr, s.origin = {};
+    run_draw();
 }
 
 void Gauge::draw_changes(Image &onto, Point at, const Image &under, Point under_at, bool whole,
@@ -573,15 +574,7 @@ void Gauge::draw_changes(Image &onto, Point at, const Image &under, Point under_
     s.under_at = under_at;
     s.whole = whole;
     s.changed = &changed;
-    auto done = [&] { s.onto = nullptr, s.origin = {}, s.under = nullptr, s.changed = nullptr; };
-    try {
-        run_stage(GENERATE, GENERATE_PHASE);
-        run_stage(DRAW, 0);
-    } catch (const Error &e) {
-        done();
-        throw Error(module_.path() + ": " + e.what());
-    }
-    done();
+    run_draw();
 }
 
 UINT32 mouse_flags(MouseAction action)

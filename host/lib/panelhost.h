@@ -367,6 +367,9 @@ private:
     struct State;
     friend struct Services;
     void run_stage(int stage, UINT32 argument);
+    // Generates and draws onto what the caller set in the state; an Error
+    // names the module.
+    void run_draw();
     void check_open() const;
     Module &module_;
     Simulator &sim_;

@@ -26,13 +26,11 @@ trap '[ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null; rm -rf "
 
 # Wine as on a plain machine: a prefix and Wine's own settings (no debug
 # output, no runtime installers, no desktop menus), nothing else.
+# The loader's own settings, as the project's Wine runs take them.
+mapfile -t loader < <(. "$(dirname "$0")/../../scripts/wine-env.sh" && wine_loader_settings)
 wine_env() {
   local env=(env -i HOME="$work" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 WINEPREFIX="$1" WINEARCH=win32
-             WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
-  # Debian's loader without its preloader only sets these two and starts again.
-  if [ -x /usr/lib/wine/wine ] && [ ! -e /usr/lib/wine/wine-preloader ]; then
-    env+=(WINELOADER=/usr/lib/wine/wine WINELOADERNOEXEC=1)
-  fi
+             WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" "${loader[@]}")
   printf '%s\0' "${env[@]}"
 }
 mapfile -d '' plain < <(wine_env "$prefix")

@@ -1,8 +1,7 @@
 """panelhost report, from the command line and in a real browser.
 
-The command runs in one panelhost batch over the example panel, modules
-side by side, a layout file that does not parse, and a test panel that holds
-a bit of everything: a lever whose drawing is that of its golden frames, a
+The command runs in one panelhost batch over modules side by side, a layout
+file that does not parse, and a test panel that holds a bit of everything: a lever whose drawing is that of its golden frames, a
 needle whose drawing differs from them (a scale entry moved), a module whose gauge name is
 markup, a module the validator refuses and a module file that does not exist
 (named with markup). Then headless Chromium opens the test panel's page,
@@ -84,7 +83,7 @@ def prepare(bin_dir, dist):
     return work
 
 
-def command_line(bin_dir, dist):
+def command_line(bin_dir):
     w = "report_work"
     cases = [
         # arguments, exit status, a line of standard output, a line of standard error
@@ -241,7 +240,7 @@ def browser(page):
 def main():
     bin_dir, dist = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
     work = prepare(bin_dir, dist)
-    command_line(bin_dir, dist)
+    command_line(bin_dir)
     if (work / "report.html").exists():
         browser(work / "report.html")
     print("report_test: " + ("ok" if not failures else f"{len(failures)} checks failed"))
